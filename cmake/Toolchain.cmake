@@ -1,0 +1,25 @@
+# Compiler settings shared by every target.
+
+# Each floating-point product and difference is rounded on its own: no fused
+# multiply-add, whatever instructions the target offers. The engine's
+# pictures depend on it.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+
+if(PYREWICK_SANITIZE)
+  add_compile_options(-fsanitize=${PYREWICK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${PYREWICK_SANITIZE})
+endif()
+
+# Warnings for the project's own targets.
+function(pyrewick_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                           -Woverloaded-virtual -Wcast-align -Wnull-dereference)
+  if(PYREWICK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# The add-on's code: hidden symbols, so only NewPlugin is exported.
+function(pyrewick_addon_code target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

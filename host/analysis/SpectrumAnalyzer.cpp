@@ -1,0 +1,156 @@
+#include "host/analysis/SpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+namespace host {
+
+namespace {
+
+constexpr int64_t kMicrosPerSecond = 1'000'000;
+
+// Slightly more than a bin at 44.1 kHz, so rounding never leaves a band
+// without a bin; other rates have narrower bins (see WindowFramesFor).
+constexpr double kMinBandWidthHz = 1.01 * kReferenceSampleRate / kReferenceWindowFrames;
+
+// Frames in the window at `sampleRate`, rounded up so that the FFT's bins
+// are never wider than at the reference rate.
+int WindowFramesFor(int sampleRate) {
+    const int64_t scaled = int64_t{sampleRate} * kReferenceWindowFrames;
+    return static_cast<int>((scaled + kReferenceSampleRate - 1) / kReferenceSampleRate);
+}
+
+int NextPowerOfTwo(int n) {
+    int power = 2;
+    while (power < n) power *= 2;
+    return power;
+}
+
+std::array<double, kBandCount + 1> ComputeBandEdges() {
+    std::array<double, kBandCount + 1> edges{};
+    edges[0] = kLowestBandHz;
+    for (int band = 0; band < kBandCount; ++band) {
+        // Spread what is left of the range evenly in log frequency over the
+        // bands still to place, but never narrower than one bin.
+        const double edge = edges[static_cast<size_t>(band)];
+        const double ratio = std::pow(kHighestBandHz / edge, 1.0 / (kBandCount - band));
+        edges[static_cast<size_t>(band) + 1] = std::max(edge * ratio, edge + kMinBandWidthHz);
+    }
+    return edges;
+}
+
+float ToDb(double power) {
+    if (!(power > 0.0)) return kSilenceDb;
+    return std::max(kSilenceDb, static_cast<float>(10.0 * std::log10(power)));
+}
+
+}  // namespace
+
+const std::array<double, kBandCount + 1>& BandEdgesHz() {
+    static const std::array<double, kBandCount + 1> edges = ComputeBandEdges();
+    return edges;
+}
+
+int64_t PulseCentreFrame(int64_t pulse, int sampleRate) {
+    return (pulse * kPulseMicros * sampleRate + kMicrosPerSecond / 2) / kMicrosPerSecond;
+}
+
+int64_t PulseCountForFrames(int64_t frames, int sampleRate) {
+    const int64_t pulseUnits = kPulseMicros * sampleRate;
+    return (frames * kMicrosPerSecond + pulseUnits - 1) / pulseUnits;
+}
+
+BandAnalyzer::BandAnalyzer(int sampleRate)
+    : fftSize_(NextPowerOfTwo(WindowFramesFor(sampleRate))),
+      fft_(kiss_fftr_alloc(fftSize_, 0, nullptr, nullptr)),
+      window_(static_cast<size_t>(WindowFramesFor(sampleRate))),
+      frame_(static_cast<size_t>(fftSize_)),
+      spectrum_(static_cast<size_t>(fftSize_ / 2 + 1)) {
+    assert(sampleRate > 0 && "BandAnalyzer needs a positive sample rate");
+    double windowEnergy = 0.0;
+    const double length = static_cast<double>(window_.size());
+    for (size_t i = 0; i < window_.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / length);
+        window_[i] = static_cast<float>(w);
+        windowEnergy += w * w;
+    }
+    // A sine of amplitude A puts N * A^2 / 4 * energy into the positive bins;
+    // this scale turns that into A^2, so a full-scale sine reads 0 dB.
+    powerScale_ = static_cast<float>(4.0 / (fftSize_ * windowEnergy));
+
+    const double binsPerHz = static_cast<double>(fftSize_) / sampleRate;
+    const auto& edges = BandEdgesHz();
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const int bin = static_cast<int>(std::ceil(edges[i] * binsPerHz));
+        edgeBins_[i] = std::clamp(bin, 1, fftSize_ / 2);
+    }
+}
+
+BandAnalyzer::~BandAnalyzer() { kiss_fftr_free(fft_); }
+
+BandPowers BandAnalyzer::Measure(std::span<const float> signal, int64_t centre) {
+    const int64_t length = static_cast<int64_t>(window_.size());
+    const int64_t start = centre - length / 2;
+    const int64_t first = std::clamp<int64_t>(-start, 0, length);
+    const int64_t last = std::clamp<int64_t>(static_cast<int64_t>(signal.size()) - start, first, length);
+    std::fill(frame_.begin(), frame_.end(), 0.0f);
+    for (int64_t i = first; i < last; ++i)
+        frame_[static_cast<size_t>(i)] = signal[static_cast<size_t>(start + i)] * window_[static_cast<size_t>(i)];
+    kiss_fftr(fft_, frame_.data(), spectrum_.data());
+
+    BandPowers powers{};
+    for (int band = 0; band < kBandCount; ++band) {
+        double sum = 0.0;
+        for (int bin = edgeBins_[static_cast<size_t>(band)]; bin < edgeBins_[static_cast<size_t>(band) + 1]; ++bin) {
+            const kiss_fft_cpx& c = spectrum_[static_cast<size_t>(bin)];
+            sum += double{c.r} * c.r + double{c.i} * c.i;
+        }
+        powers[static_cast<size_t>(band)] = ToDb(sum * powerScale_);
+    }
+    return powers;
+}
+
+float AutoGain::GainDb() const { return std::clamp(kTargetDb - peakDb_, kMinGainDb, kMaxGainDb); }
+
+BandLevels AutoGain::Apply(const BandPowers& powers) {
+    constexpr float kReleasePerPulse = kReleaseDbPerSecond * kPulseMicros / static_cast<float>(kMicrosPerSecond);
+    const float loudest = *std::max_element(powers.begin(), powers.end());
+    // Below this the gain is at its maximum anyway; stopping here lets it
+    // come down without delay when music follows silence.
+    const float lowestPeak = kTargetDb - kMaxGainDb;
+    peakDb_ = std::max({loudest, peakDb_ - kReleasePerPulse, lowestPeak});
+
+    const float gain = GainDb();
+    constexpr float kScale = 255.0f / (kCeilingDb - kFloorDb);
+    BandLevels levels{};
+    for (size_t band = 0; band < levels.size(); ++band) {
+        const float level = std::round((powers[band] + gain - kFloorDb) * kScale);
+        levels[band] = static_cast<uint8_t>(std::clamp(level, 0.0f, 255.0f));
+    }
+    return levels;
+}
+
+SpectrumAnalyzer::SpectrumAnalyzer(const AudioClip& clip)
+    : mono_(MixToMono(clip)),
+      sampleRate_(clip.sampleRate),
+      pulseCount_(PulseCountForFrames(clip.FrameCount(), clip.sampleRate)),
+      bands_(clip.sampleRate) {}
+
+BandLevels SpectrumAnalyzer::LevelsForPulse(int64_t pulse) {
+    return gain_.Apply(bands_.Measure(mono_, PulseCentreFrame(pulse, sampleRate_)));
+}
+
+std::vector<uint8_t> AnalyzeClip(const AudioClip& clip, int64_t pulses) {
+    SpectrumAnalyzer analyzer(clip);
+    std::vector<uint8_t> records;
+    records.reserve(static_cast<size_t>(pulses * kBandCount));
+    for (int64_t pulse = 0; pulse < pulses; ++pulse) {
+        const BandLevels levels = analyzer.LevelsForPulse(pulse);
+        records.insert(records.end(), levels.begin(), levels.end());
+    }
+    return records;
+}
+
+}  // namespace host

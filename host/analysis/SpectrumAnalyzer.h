@@ -1,0 +1,131 @@
+// The host's spectrum analyser: turns audio into the 72 level bytes the
+// plug-in draws, one set per pulse of its window (16,777 microseconds).
+//
+// Three stages, each usable alone (docs/analysis.md gives the reasons):
+//   BandAnalyzer  Hann window centred on the pulse's instant, real FFT
+//                 (KissFFT), power summed into 72 logarithmic bands, in dB.
+//   AutoGain      a slow peak follower that lifts quiet music and holds
+//                 loud music below the top, then maps dB onto 0..255.
+//   SpectrumAnalyzer  both, over a whole clip, pulse after pulse.
+//
+// Objects are not shared: each belongs to the thread that uses it.
+#pragma once
+
+#include <kiss_fftr.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "host/audio/AudioClip.h"
+
+namespace host {
+
+inline constexpr int kBandCount = 72;
+inline constexpr int64_t kPulseMicros = 16777;
+
+// Window length in seconds whatever the sample rate: 4096 frames at 44.1 kHz.
+inline constexpr int kReferenceWindowFrames = 4096;
+inline constexpr int kReferenceSampleRate = 44100;
+// The bands span this range, with edges fixed in hertz.
+inline constexpr double kLowestBandHz = 40.0;
+inline constexpr double kHighestBandHz = 16000.0;
+// Decibels are relative to a full-scale sine. A band at kFloorDb or below
+// after the gain shows 0, one at kCeilingDb or above shows 255.
+inline constexpr float kFloorDb = -60.0f;
+inline constexpr float kCeilingDb = 0.0f;
+// Power reported for a band with no signal at all (or above Nyquist).
+inline constexpr float kSilenceDb = -200.0f;
+
+using BandLevels = std::array<uint8_t, kBandCount>;
+using BandPowers = std::array<float, kBandCount>;
+
+// The 73 band edges in hertz, ascending; band b holds [edge b, edge b+1).
+// Spaced logarithmically from kLowestBandHz to kHighestBandHz, except that
+// no band is narrower than one FFT bin at any sample rate, so the lowest
+// bands are evenly spaced. Any thread.
+const std::array<double, kBandCount + 1>& BandEdgesHz();
+
+// The frame at the instant of pulse `pulse`, pulse * 16,777 us, rounded to
+// the nearest frame. Any thread.
+int64_t PulseCentreFrame(int64_t pulse, int sampleRate);
+
+// Number of pulses whose instant falls inside `frames` frames of audio, so
+// that pulses cover the clip (the last one less than a pulse before its
+// end). Any thread.
+int64_t PulseCountForFrames(int64_t frames, int sampleRate);
+
+class BandAnalyzer {
+public:
+    // Sets up the window and FFT for `sampleRate` (positive).
+    explicit BandAnalyzer(int sampleRate);
+    ~BandAnalyzer();
+    BandAnalyzer(const BandAnalyzer&) = delete;
+    BandAnalyzer& operator=(const BandAnalyzer&) = delete;
+
+    // Power of each band, in dB relative to a full-scale sine, of the
+    // windowed mono `signal` around frame `centre`; frames outside the signal
+    // count as silence. A band without power reads kSilenceDb.
+    BandPowers Measure(std::span<const float> signal, int64_t centre);
+
+    int WindowFrames() const { return static_cast<int>(window_.size()); }
+    int FftSize() const { return fftSize_; }
+
+private:
+    int fftSize_;
+    kiss_fftr_cfg fft_;
+    std::vector<float> window_;
+    std::vector<float> frame_;
+    std::vector<kiss_fft_cpx> spectrum_;
+    std::array<int, kBandCount + 1> edgeBins_{};
+    float powerScale_;
+};
+
+class AutoGain {
+public:
+    // Gain never goes outside this range. Loud passages come down at once;
+    // the gain rises again by kReleaseDbPerSecond at most.
+    static constexpr float kMinGainDb = -12.0f;
+    static constexpr float kMaxGainDb = 30.0f;
+    static constexpr float kTargetDb = -3.0f;
+    static constexpr float kReleaseDbPerSecond = 4.0f;
+    static constexpr float kInitialPeakDb = -18.0f;
+
+    // Follows this pulse's loudest band, then maps every band onto 0..255:
+    // 255 * (power + gain - kFloorDb) / (kCeilingDb - kFloorDb), clamped and
+    // rounded.
+    BandLevels Apply(const BandPowers& powers);
+
+    float GainDb() const;
+
+private:
+    float peakDb_ = kInitialPeakDb;
+};
+
+class SpectrumAnalyzer {
+public:
+    // Analyses `clip` mixed down to mono. The clip may be freed afterwards.
+    explicit SpectrumAnalyzer(const AudioClip& clip);
+
+    // The levels of pulse `pulse`. The gain carries from call to call, so
+    // asking for pulses 0, 1, 2, ... in turn gives the same levels on every
+    // run; any other order is allowed but gives other levels.
+    BandLevels LevelsForPulse(int64_t pulse);
+
+    // Pulses that cover the clip (PulseCountForFrames).
+    int64_t PulseCount() const { return pulseCount_; }
+
+private:
+    std::vector<float> mono_;
+    int sampleRate_;
+    int64_t pulseCount_;
+    BandAnalyzer bands_;
+    AutoGain gain_;
+};
+
+// The level records of pulses 0 .. pulses-1 of `clip`, 72 bytes each, back
+// to back: what `analyze` writes and `render --levels` reads. Any thread.
+std::vector<uint8_t> AnalyzeClip(const AudioClip& clip, int64_t pulses);
+
+}  // namespace host

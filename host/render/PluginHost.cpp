@@ -1,0 +1,156 @@
+#include "host/render/PluginHost.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "kit/app/Looper.h"
+#include "kit/support/Locker.h"
+
+namespace host {
+
+// Takes the close request (message 904) for the plug-in this host loaded;
+// requests naming another object are ignored.
+class CloseHandler : public BHandler {
+public:
+    explicit CloseHandler(const VisualizationPlugin* const* plugin) : BHandler("close requests"), plugin_(plugin) {}
+
+    void MessageReceived(BMessage* message) override {
+        void* object = nullptr;
+        if (message->what != kCloseRequestCode || message->FindPointer("Object", &object) != B_OK) return;
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (object == nullptr || object != *plugin_) return;
+        requested_ = true;
+        changed_.notify_all();
+    }
+
+    bool Requested() const {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return requested_;
+    }
+
+    bool Wait(int64_t timeoutMicros) const {
+        std::unique_lock<std::mutex> guard(mutex_);
+        return changed_.wait_for(guard, std::chrono::microseconds(timeoutMicros), [this] { return requested_; });
+    }
+
+private:
+    const VisualizationPlugin* const* plugin_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool requested_ = false;
+};
+
+PluginHost::PluginHost() {
+    looper_ = new BLooper("pyrewick host");
+    handler_ = new CloseHandler(&plugin_);
+    looper_->AddHandler(handler_);
+    looper_->Run();
+}
+
+PluginHost::~PluginHost() {
+    Close();
+    if (looper_->Lock()) {
+        looper_->RemoveHandler(handler_);
+        looper_->Quit();
+    }
+    delete handler_;
+}
+
+bool PluginHost::Load(const std::string& path, const std::string& settingsDirectory, std::string* error) {
+    // Never unloaded: the add-on's window thread may outlive Cleanup briefly.
+    void* image = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!image) {
+        *error = "cannot load the add-on " + path + ": " + dlerror();
+        return false;
+    }
+    auto entry = reinterpret_cast<NewPluginFunction>(dlsym(image, kNewPluginSymbol));
+    if (!entry) {
+        *error = "the add-on " + path + " has no entry " + kNewPluginSymbol;
+        return false;
+    }
+    settingsDirectory_ = settingsDirectory;
+    constructorInfo_.status = 0;
+    constructorInfo_.settingsDirectory = settingsDirectory_.c_str();
+    VisualizationPlugin* plugin = entry(&constructorInfo_);
+    if (!plugin) {
+        *error = "the add-on " + path + " made no plug-in";
+        return false;
+    }
+    {
+        // The handler compares requests against this pointer.
+        BAutolock<BLooper> hold(looper_);
+        plugin_ = plugin;
+    }
+    plugin_->hostHandler = handler_;
+    return true;
+}
+
+bool PluginHost::CloseRequested() const { return handler_->Requested(); }
+
+bool PluginHost::WaitForCloseRequest(int64_t timeoutMicros) const { return handler_->Wait(timeoutMicros); }
+
+void PluginHost::Close() {
+    if (!plugin_) return;
+    plugin_->Cleanup();
+    VisualizationPlugin* plugin = plugin_;
+    {
+        BAutolock<BLooper> hold(looper_);
+        plugin_ = nullptr;
+    }
+    delete plugin;
+}
+
+std::string PluginHost::DefaultAddOnPath() {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return "vis_Pyrewick.so";
+    std::string path(buffer, static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + "vis_Pyrewick.so";
+}
+
+namespace {
+
+// Creates `path` and any missing parents with mode 0700.
+bool MakeDirectories(const std::string& path, std::string* error) {
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            *error = "cannot create the settings directory " + part + ": " + std::strerror(errno);
+            return false;
+        }
+        if (slash == std::string::npos) break;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        *error = "the settings directory " + path + " is not a directory";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultSettingsDirectory(std::string* error) {
+    std::string base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
+        base = config;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        base = std::string(home) + "/.config";
+    } else {
+        *error = "neither XDG_CONFIG_HOME nor HOME is set; name a directory with --settings-dir";
+        return {};
+    }
+    const std::string path = base + "/pyrewick";
+    return MakeDirectories(path, error) ? path : std::string();
+}
+
+}  // namespace host

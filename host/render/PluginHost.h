@@ -1,0 +1,59 @@
+// Loads the add-on and drives it through its exported entry and the plug-in
+// interface only, as any host would.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "shell/VisualizationPlugin.h"
+
+class BLooper;
+
+namespace host {
+
+class CloseHandler;
+
+class PluginHost {
+public:
+    PluginHost();
+    // Deletes the plug-in if it is still there (after Cleanup). The add-on
+    // stays loaded: a thread of its may still be ending.
+    ~PluginHost();
+
+    PluginHost(const PluginHost&) = delete;
+    PluginHost& operator=(const PluginHost&) = delete;
+
+    // Loads the add-on at `path` and constructs the plug-in with its settings
+    // in `settingsDirectory`. False with *error set when the file cannot be
+    // loaded, has no entry, or the entry gives no plug-in.
+    bool Load(const std::string& path, const std::string& settingsDirectory, std::string* error);
+
+    VisualizationPlugin* Plugin() const { return plugin_; }
+
+    // True once the plug-in asked, with a close request naming itself, to be
+    // closed. Any thread.
+    bool CloseRequested() const;
+    // Waits up to `timeoutMicros` for a close request. Any thread.
+    bool WaitForCloseRequest(int64_t timeoutMicros) const;
+
+    // Cleanup, then delete the plug-in. Call once; the host thread.
+    void Close();
+
+    // The add-on next to the running program.
+    static std::string DefaultAddOnPath();
+
+private:
+    std::string settingsDirectory_;
+    PluginConstructorStruct constructorInfo_{};
+    VisualizationPlugin* plugin_ = nullptr;
+    BLooper* looper_ = nullptr;
+    CloseHandler* handler_ = nullptr;
+};
+
+// The settings directory: `$XDG_CONFIG_HOME/pyrewick`, else
+// `~/.config/pyrewick`, created with mode 0700 when missing. Empty with
+// *error set when it cannot be made.
+std::string DefaultSettingsDirectory(std::string* error);
+
+}  // namespace host

@@ -1,0 +1,77 @@
+// The screen: the one contract between the kit and a display back end.
+//
+// The kit's windows, alerts and clock go through the current Screen. Two
+// back ends implement it: kit/headless (virtual screen, for tests and
+// offline rendering) and kit/sdl (real windows). A process sets its screen
+// once, before it creates any window; a process that never sets one gets a
+// headless screen on the real clock on first use.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/interface/Rect.h"
+#include "kit/support/SupportDefs.h"
+
+class BBitmap;
+class BWindow;
+
+namespace kit {
+
+struct AlertRequest {
+    std::string title;
+    std::string text;
+    std::vector<std::string> buttons;
+    int32 type;  // alert_type
+};
+
+class Screen {
+public:
+    virtual ~Screen() = default;
+
+    // The clock read by real_time_clock_usecs(). Any thread.
+    virtual bigtime_t Now() = 0;
+    // True when windows time their own pulses on the real clock; false when
+    // the back end's driver steps them (virtual clock). Any thread.
+    virtual bool WindowsPulseThemselves() const = 0;
+    // Index of the workspace being shown. Any thread.
+    virtual int32 CurrentWorkspace() = 0;
+    // The screen's area in screen coordinates. Any thread.
+    virtual BRect Frame() = 0;
+
+    // Window life: called by BWindow on the thread that makes the change,
+    // with the window locked (or not yet running). The back end must not call
+    // back into the window from these.
+    virtual void WindowCreated(BWindow* window) = 0;
+    virtual void WindowDestroyed(BWindow* window) = 0;
+    virtual void WindowShown(BWindow* window, bool shown) = 0;
+    virtual void WindowFrameChanged(BWindow* window, BRect frame) = 0;
+    virtual void WindowActivated(BWindow* window) { (void)window; }
+
+    // The window's content changed; it is in window->Content(). Window
+    // thread, window locked.
+    virtual void Present(BWindow* window) = 0;
+
+    // A view of `window` drew `bitmap`. Window thread, window locked. The
+    // headless back end hands it to an observer (the frame dump).
+    virtual void BitmapDrawn(BWindow* window, const BBitmap* bitmap) { (void)window; (void)bitmap; }
+
+    // Shows a modal alert and returns the index of the button chosen.
+    // Blocks the calling thread until then. Any thread.
+    virtual int32 RunAlert(const AlertRequest& request) = 0;
+
+    // The pointer position in screen coordinates and the buttons held.
+    virtual BPoint PointerPosition() = 0;
+    virtual uint32 PointerButtons() = 0;
+};
+
+// The current screen; makes the default headless one on first use. Any
+// thread.
+Screen& CurrentScreen();
+
+// Installs the screen for the rest of the process. Call it once, before any
+// window exists; returns false (and keeps the old one) otherwise.
+bool SetScreen(std::unique_ptr<Screen> screen);
+
+}  // namespace kit

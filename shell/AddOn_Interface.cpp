@@ -1,0 +1,10 @@
+// The add-on's one exported entry.
+#include <new>
+
+#include "shell/SpectrumPlugin.h"
+
+extern "C" __attribute__((visibility("default"))) VisualizationPlugin* NewPlugin(PluginConstructorStruct* info) {
+    if (!info) return nullptr;
+    info->status = 1;
+    return new (std::nothrow) SpectrumPlugin(info);
+}
