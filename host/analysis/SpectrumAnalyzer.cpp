@@ -95,9 +95,11 @@ BandPowers BandAnalyzer::Measure(std::span<const float> signal, int64_t centre) 
     const int64_t start = centre - length / 2;
     const int64_t first = std::clamp<int64_t>(-start, 0, length);
     const int64_t last = std::clamp<int64_t>(static_cast<int64_t>(signal.size()) - start, first, length);
-    std::fill(frame_.begin(), frame_.end(), 0.0f);
+    // frame_ beyond the window stays zero from construction.
+    std::fill(frame_.begin(), frame_.begin() + first, 0.0f);
     for (int64_t i = first; i < last; ++i)
         frame_[static_cast<size_t>(i)] = signal[static_cast<size_t>(start + i)] * window_[static_cast<size_t>(i)];
+    std::fill(frame_.begin() + last, frame_.begin() + length, 0.0f);
     kiss_fftr(fft_, frame_.data(), spectrum_.data());
 
     BandPowers powers{};
@@ -142,14 +144,11 @@ BandLevels SpectrumAnalyzer::LevelsForPulse(int64_t pulse) {
     return gain_.Apply(bands_.Measure(mono_, PulseCentreFrame(pulse, sampleRate_)));
 }
 
-std::vector<uint8_t> AnalyzeClip(const AudioClip& clip, int64_t pulses) {
+std::vector<BandLevels> AnalyzeClip(const AudioClip& clip, int64_t pulses) {
     SpectrumAnalyzer analyzer(clip);
-    std::vector<uint8_t> records;
-    records.reserve(static_cast<size_t>(pulses * kBandCount));
-    for (int64_t pulse = 0; pulse < pulses; ++pulse) {
-        const BandLevels levels = analyzer.LevelsForPulse(pulse);
-        records.insert(records.end(), levels.begin(), levels.end());
-    }
+    std::vector<BandLevels> records;
+    records.reserve(static_cast<size_t>(pulses));
+    for (int64_t pulse = 0; pulse < pulses; ++pulse) records.push_back(analyzer.LevelsForPulse(pulse));
     return records;
 }
 

@@ -124,8 +124,8 @@ private:
     AutoGain gain_;
 };
 
-// The level records of pulses 0 .. pulses-1 of `clip`, 72 bytes each, back
-// to back: what `analyze` writes and `render --levels` reads. Any thread.
-std::vector<uint8_t> AnalyzeClip(const AudioClip& clip, int64_t pulses);
+// The levels of pulses 0 .. pulses-1 of `clip`, in order: the records that
+// `analyze` writes and `render --levels` reads. Any thread.
+std::vector<BandLevels> AnalyzeClip(const AudioClip& clip, int64_t pulses);
 
 }  // namespace host

@@ -93,22 +93,22 @@ int64_t ReadFrames(SNDFILE* file, int channels, int64_t wanted, std::vector<floa
 
 }  // namespace
 
-std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicros, std::string& error) {
+std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicros, std::string* error) {
     std::optional<std::string> problem = CheckReadableFile(path);
     if (!problem) problem = FindTruncation(path);
     if (problem) {
-        error = path + ": " + *problem;
+        *error = path + ": " + *problem;
         return std::nullopt;
     }
     QuietStderr quiet;
     SF_INFO info{};
     SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) {
-        error = path + ": cannot decode: " + OpenFailureReason();
+        *error = path + ": cannot decode: " + OpenFailureReason();
         return std::nullopt;
     }
     if (info.samplerate <= 0 || info.channels <= 0) {
-        error = path + ": cannot decode: no sample rate or channels in the header";
+        *error = path + ": cannot decode: no sample rate or channels in the header";
         return std::nullopt;
     }
 
@@ -126,34 +126,34 @@ std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicro
     try {
         got = ReadFrames(file.get(), info.channels, wanted, clip.samples);
     } catch (const std::bad_alloc&) {
-        error = path + ": too long to decode into memory";
+        *error = path + ": too long to decode into memory";
         return std::nullopt;
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        error = path + ": corrupt data: " + Reason(sf_strerror(file.get()));
+        *error = path + ": corrupt data: " + Reason(sf_strerror(file.get()));
         return std::nullopt;
     }
     if (wanted >= 0 && got < wanted) {
-        error = path + ": damaged or truncated: only " + std::to_string(got) + " of " + std::to_string(wanted) +
+        *error = path + ": damaged or truncated: only " + std::to_string(got) + " of " + std::to_string(wanted) +
                 " frames decode";
         return std::nullopt;
     }
     if (got == 0) {
-        error = path + ": no audio in the file";
+        *error = path + ": no audio in the file";
         return std::nullopt;
     }
     return clip;
 }
 
 bool WriteAudioFile(const std::string& path, const AudioClip& clip, int format, int64_t maxFrames,
-                    std::string& error) {
+                    std::string* error) {
     SF_INFO info{};
     info.samplerate = clip.sampleRate;
     info.channels = clip.channels;
     info.format = format;
     SndfilePtr file(sf_open(path.c_str(), SFM_WRITE, &info));
     if (!file) {
-        error = path + ": cannot write audio: " + Reason(sf_strerror(nullptr));
+        *error = path + ": cannot write audio: " + Reason(sf_strerror(nullptr));
         return false;
     }
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -162,7 +162,7 @@ bool WriteAudioFile(const std::string& path, const AudioClip& clip, int format, 
     const std::string reason = Reason(sf_strerror(file.get()));
     const bool closed = sf_close(file.release()) == 0;
     if (!written || !closed) {
-        error = path + ": cannot write audio: " + reason;
+        *error = path + ": cannot write audio: " + reason;
         std::remove(path.c_str());
         return false;
     }

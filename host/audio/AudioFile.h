@@ -17,13 +17,13 @@ namespace host {
 // `maxMicros` stops decoding once that much audio is in (the clip may be a
 // little longer); 0 decodes everything.
 //
-// On failure returns nullopt and sets `error` to one line without a trailing
+// On failure returns nullopt and sets *error to one line without a trailing
 // newline, "PATH: reason" (missing, not a regular file, unknown or
 // unsupported format, truncated or corrupt data, too large for memory).
 // Any thread, but standard error is pointed at /dev/null while it decodes
 // (the MP3 decoder beneath libsndfile prints warnings there), so call it
 // while no other thread has anything to say on standard error.
-std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicros, std::string& error);
+std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicros, std::string* error);
 
 // Writes the first `maxFrames` frames of `clip` (all of them when it is
 // shorter, or when maxFrames is negative) to `path` as `format`, a
@@ -31,9 +31,9 @@ std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicro
 // SF_FORMAT_WAV | SF_FORMAT_FLOAT. Samples beyond -1..1 are clipped for the
 // integer encodings.
 //
-// On failure returns false, sets `error` to "PATH: reason" and leaves no
+// On failure returns false, sets *error to "PATH: reason" and leaves no
 // file behind. Any thread.
 bool WriteAudioFile(const std::string& path, const AudioClip& clip, int format, int64_t maxFrames,
-                    std::string& error);
+                    std::string* error);
 
 }  // namespace host

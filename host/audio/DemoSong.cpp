@@ -67,18 +67,21 @@ private:
     uint64_t state_;
 };
 
-// An envelope that jumps to a level and decays exponentially.
+// An envelope that jumps to a level and decays exponentially, to silence
+// at -100 dB (going on would reach denormal floats, which are slow).
 class Decay {
 public:
     explicit Decay(double seconds) : factor_(DecayFactor(seconds)) {}
     void Trigger(float level) { level_ = level; }
+    bool Active() const { return level_ > 0.0f; }
     float Next() {
         const float value = level_;
-        level_ *= factor_;
+        level_ = level_ > kSilent ? level_ * factor_ : 0.0f;
         return value;
     }
 
 private:
+    static constexpr float kSilent = 1e-5f;
     float factor_;
     float level_ = 0.0f;
 };
@@ -94,6 +97,32 @@ public:
 private:
     float a_;
     float y_ = 0.0f;
+};
+
+// A sine oscillator whose frequency (below the sample rate) may change from
+// sample to sample. The
+// polynomial (error below 4e-6) is much cheaper than std::sin.
+class Sine {
+public:
+    void Reset() { phase_ = 0.0; }
+    float Next(double hz) {
+        double x = phase_;
+        phase_ += hz / kRate;
+        if (phase_ >= 1.0) phase_ -= 1.0;
+        // Fold the cycle onto a quarter wave, -1/4 .. 1/4 of a turn.
+        if (x > 0.75) {
+            x -= 1.0;
+        } else if (x > 0.25) {
+            x = 0.5 - x;
+        }
+        const double a = kTwoPi * x;
+        const double a2 = a * a;
+        return static_cast<float>(
+            a * (1.0 + a2 * (-1.0 / 6.0 + a2 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0 + a2 / 362880.0)))));
+    }
+
+private:
+    double phase_ = 0.0;
 };
 
 // Band-limited sawtooth (polyBLEP), so the high bands see only what the
@@ -146,19 +175,18 @@ float SoftClip(float x) {
 
 class Kick {
 public:
-    void Trigger() { age_ = 0; }
-    float Next() {
-        if (age_ < 0) return 0.0f;
-        // Pitch falls from 155 Hz to 45 Hz; the phase is its integral.
-        const double t = static_cast<double>(age_++) / kRate;
-        const double phase = kTwoPi * (45.0 * t + 110.0 * 0.03 * (1.0 - std::exp(-t / 0.03)));
-        const double level = std::exp(-t / 0.16);
-        if (level < 1e-4) age_ = -1;
-        return static_cast<float>(0.75 * level * std::sin(phase));
+    void Trigger() {
+        body_.Trigger(0.75f);
+        pitch_.Trigger(110.0f);
+        oscillator_.Reset();
     }
+    // The pitch falls from 155 Hz to 45 Hz as the body decays.
+    float Next() { return body_.Active() ? body_.Next() * oscillator_.Next(45.0 + pitch_.Next()) : 0.0f; }
 
 private:
-    int64_t age_ = -1;
+    Decay body_{0.16};
+    Decay pitch_{0.03};
+    Sine oscillator_;
 };
 
 class Snare {
@@ -166,11 +194,11 @@ public:
     void Trigger() {
         tone_.Trigger(0.22f);
         rattle_.Trigger(0.30f);
-        phase_ = 0.0;
+        oscillator_.Reset();
     }
     float Next() {
-        phase_ += 185.0 / kRate;
-        const float body = tone_.Next() * static_cast<float>(std::sin(kTwoPi * phase_));
+        if (!rattle_.Active()) return 0.0f;
+        const float body = tone_.Next() * oscillator_.Next(185.0);
         const float white = noise_.Next();
         const float bright = white - previous_;
         previous_ = white;
@@ -181,7 +209,7 @@ private:
     Decay tone_{0.05};
     Decay rattle_{0.10};
     Noise noise_{0x5A4E5EEDull};
-    double phase_ = 0.0;
+    Sine oscillator_;
     float previous_ = 0.0f;
 };
 
@@ -206,23 +234,18 @@ private:
 class Bass {
 public:
     void Play(int midi) {
-        saw_.SetHz(NoteHz(midi));
-        subStep_ = NoteHz(midi) / kRate;
+        hz_ = NoteHz(midi);
+        saw_.SetHz(hz_);
         gate_.Trigger(0.30f);
     }
-    float Next() {
-        subPhase_ += subStep_;
-        if (subPhase_ >= 1.0) subPhase_ -= 1.0;
-        const float sub = static_cast<float>(std::sin(kTwoPi * subPhase_));
-        return gate_.Next() * (tone_.Next(saw_.Next()) * 0.6f + sub * 0.7f);
-    }
+    float Next() { return gate_.Next() * (tone_.Next(saw_.Next()) * 0.6f + sub_.Next(hz_) * 0.7f); }
 
 private:
     Saw saw_;
     LowPass tone_{500.0};
     Decay gate_{0.18};
-    double subPhase_ = 0.0;
-    double subStep_ = 0.0;
+    Sine sub_;
+    double hz_ = 0.0;
 };
 
 // Eight detuned saws, two for each chord note, through a soft low-pass.
@@ -274,26 +297,33 @@ private:
     Decay pluck_{0.09};
 };
 
-// A logarithmic sine sweep over `kSweepSteps` steps, faded at both ends.
+// A logarithmic sine sweep over `frames` frames, faded at both ends.
 class Sweep {
 public:
     void Start(int64_t frames) {
         length_ = frames;
         age_ = 0;
+        hz_ = kSweepLowHz;
+        growth_ = std::pow(kSweepHighHz / kSweepLowHz, 1.0 / static_cast<double>(frames));
+        oscillator_.Reset();
     }
     float Next() {
-        if (age_ < 0 || age_ >= length_) return 0.0f;
-        const double seconds = static_cast<double>(length_) / kRate;
-        const double t = static_cast<double>(age_++) / kRate;
-        const double growth = std::log(kSweepHighHz / kSweepLowHz);
-        const double phase = kTwoPi * kSweepLowHz * seconds / growth * (std::exp(growth * t / seconds) - 1.0);
-        const double fade = std::min({1.0, t / 0.05, (seconds - t) / 0.05});
-        return static_cast<float>(0.22 * fade * std::sin(phase));
+        if (age_ >= length_) return 0.0f;
+        const double fadeFrames = 0.05 * kRate;
+        const double fade = std::min({1.0, static_cast<double>(age_) / fadeFrames,
+                                      static_cast<double>(length_ - age_) / fadeFrames});
+        ++age_;
+        const float value = static_cast<float>(0.22 * fade) * oscillator_.Next(hz_);
+        hz_ *= growth_;
+        return value;
     }
 
 private:
     int64_t length_ = 0;
-    int64_t age_ = -1;
+    int64_t age_ = 0;
+    double hz_ = 0.0;
+    double growth_ = 1.0;
+    Sine oscillator_;
 };
 
 int64_t StepStartFrame(int64_t step) { return step * kStepDenominator / kStepNumerator; }
@@ -327,10 +357,11 @@ public:
         const Pan pad = pad_.Next();
         const float left = centre + pad.left + hats * kHatPan.left + crash + arpeggio * arpeggioPan_.left;
         const float right = centre + pad.right + hats * kHatPan.right + crash + arpeggio * arpeggioPan_.right;
-        return {SoftClip(left), SoftClip(right)};
+        return {SoftClip(left * kMasterLevel), SoftClip(right * kMasterLevel)};
     }
 
 private:
+    static constexpr float kMasterLevel = 0.7f;
     inline static const Pan kHatPan = PanGains(0.3);
     Kick kick_;
     Snare snare_;

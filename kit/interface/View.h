@@ -13,6 +13,7 @@
 
 #include "kit/app/Handler.h"
 #include "kit/interface/Bitmap.h"
+#include "kit/interface/Font.h"
 #include "kit/interface/GraphicsDefs.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Rect.h"
@@ -112,6 +113,17 @@ public:
     // source.left + floor(d * sourceWidth / destinationWidth), rows alike.
     void DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination);
     void DrawBitmap(const BBitmap* bitmap, BPoint where);
+    // Text. The view's font starts as the plain font. DrawString draws UTF-8
+    // text in the view's font and high colour, antialiased over what is
+    // there (the coverage mixes the high colour into each pixel), clipped to
+    // the view, with the baseline's left end at `where`. It draws nothing
+    // when no font is available or the view has no window.
+    void SetFont(const BFont* font);
+    void GetFont(BFont* font) const;
+    float StringWidth(const char* text) const;
+    void GetFontHeight(font_height* height) const;
+    void DrawString(const char* text, BPoint where);
+
     // Marks the view for drawing; the window calls Draw after the current
     // message.
     void Invalidate();
@@ -142,6 +154,7 @@ private:
     rgb_color viewColor_ = {255, 255, 255, 255};
     rgb_color highColor_ = {0, 0, 0, 255};
     rgb_color lowColor_ = {255, 255, 255, 255};
+    BFont font_;
     uint32 eventMask_ = 0;
     uint32 eventOptions_ = 0;
     bool hidden_ = false;

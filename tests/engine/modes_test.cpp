@@ -156,9 +156,10 @@ const WaveLayout kWaveLayouts[] = {
 };
 
 // The bands each segment samples at its start and end: the positions run
-// p(k + 1) = p(k) + step in single precision while p(k + 1) < 71.
-std::vector<std::pair<int32, int32>> SampledBands(const WaveLayout& l) {
-    const float step = static_cast<float>(l.stepNumerator) / static_cast<float>(l.stepDenominator);
+// p(k + 1) = p(k) + step in single precision, step = 72 / (n + 1) in single
+// precision, while p(k + 1) < 71.
+std::vector<std::pair<int32, int32>> SampledBands(int32 n) {
+    const float step = 72.0f / static_cast<float>(n + 1);
     std::vector<std::pair<int32, int32>> bands;
     float p = 0.0f;
     for (;;) {
@@ -174,8 +175,10 @@ TEST_F(ModesTest, WaveLayoutsMatchTheTable) {
     for (const WaveLayout& l : kWaveLayouts) {
         SCOPED_TRACE("wave, n = " + std::to_string(l.n));
         Settings().elements = l.n;
-        const std::vector<std::pair<int32, int32>> bands = SampledBands(l);
-        ASSERT_EQ(static_cast<int32>(bands.size()), l.segments) << "the table's step gives another count";
+        EXPECT_EQ(static_cast<float>(l.stepNumerator) / static_cast<float>(l.stepDenominator),
+                  72.0f / static_cast<float>(l.n + 1));
+        const std::vector<std::pair<int32, int32>> bands = SampledBands(l.n);
+        ASSERT_EQ(static_cast<int32>(bands.size()), l.segments);
 
         // The flat stroke of silence covers first .. last on row 112.
         Settings().showPeaks = 0;
@@ -216,9 +219,9 @@ TEST_F(ModesTest, WaveLayoutsMatchTheTable) {
 
 TEST_F(ModesTest, WaveSamplesBandsAtTheSpecifiedPositions) {
     // Exact steps: the sampled bands are known without rounding.
-    EXPECT_EQ(SampledBands(kWaveLayouts[0]), (std::vector<std::pair<int32, int32>>{{0, 36}}));
-    EXPECT_EQ(SampledBands(kWaveLayouts[1]), (std::vector<std::pair<int32, int32>>{{0, 24}, {24, 48}}));
-    const std::vector<std::pair<int32, int32>> unit = SampledBands(kWaveLayouts[5]);
+    EXPECT_EQ(SampledBands(1), (std::vector<std::pair<int32, int32>>{{0, 36}}));
+    EXPECT_EQ(SampledBands(2), (std::vector<std::pair<int32, int32>>{{0, 24}, {24, 48}}));
+    const std::vector<std::pair<int32, int32>> unit = SampledBands(71);
     for (int32 k = 0; k < static_cast<int32>(unit.size()); ++k)
         EXPECT_EQ(unit[k], (std::pair<int32, int32>(k, k + 1)));
 
@@ -226,7 +229,7 @@ TEST_F(ModesTest, WaveSamplesBandsAtTheSpecifiedPositions) {
     Settings().showPeaks = 0;
     for (const WaveLayout& l : kWaveLayouts) {
         Settings().elements = l.n;
-        const std::vector<std::pair<int32, int32>> bands = SampledBands(l);
+        const std::vector<std::pair<int32, int32>> bands = SampledBands(l.n);
         SetLevels(0, 0);
         Fill(kSentinel);
         DrawMode(kWaveMode);
@@ -253,6 +256,75 @@ TEST_F(ModesTest, WaveSamplesBandsAtTheSpecifiedPositions) {
                 }
             }
             EXPECT_EQ(changed > 0, !columns.empty());
+        }
+    }
+}
+
+// The single-precision running sum decides the bands for every n; for some
+// (13, 20, 26, ...) a double step, a double sum or k × 72 / (n + 1) would
+// pick other bands.
+TEST_F(ModesTest, WaveStartBandsFollowTheSinglePrecisionSumForEveryElementCount) {
+    Settings().showSpectrum = 0;
+    std::map<int32, int32> bandOfRow;
+    for (int32 b = 0; b < kBands; ++b) {
+        view->peaks[b] = static_cast<uint8>(3 * b + 3);
+        bandOfRow[112 - 5 - Scaled(3 * b + 3, 95.0)] = b;
+    }
+    ASSERT_EQ(bandOfRow.size(), static_cast<size_t>(kBands));
+    for (int32 n = 1; n <= kBands; ++n) {
+        SCOPED_TRACE("wave, n = " + std::to_string(n));
+        Settings().elements = n;
+        const std::vector<std::pair<int32, int32>> bands = SampledBands(n);
+        Fill(kSentinel);
+        DrawMode(kWaveMode);
+        ASSERT_EQ(WrittenPixels().size(), bands.size());
+        // Part 3.3's layout: sw = trunc(276 / n), x0 = (276 - sw n) / 2 + 2.
+        const int32 sw = 276 / n;
+        const int32 x0 = (276 - sw * n) / 2 + 2;
+        for (size_t k = 0; k < bands.size(); ++k) {
+            const int32 x = x0 + static_cast<int32>(k) * sw + sw / 2;
+            const std::vector<int32> rows = WrittenRows(x);
+            ASSERT_EQ(rows.size(), 1u) << "segment " << k;
+            EXPECT_EQ(bandOfRow[rows[0]], bands[k].first) << "segment " << k;
+        }
+    }
+}
+
+// Rows come from the double fraction (L / 255.0) × hs; a single-precision
+// fraction gives other rows for some levels (153 under every hs here).
+TEST_F(ModesTest, WaveRowsFollowTheDoubleFractionForEveryLevel) {
+    Settings().elements = 71;  // segment 0 starts on band 0 at column 33
+    for (int32 peakOffset = 0; peakOffset <= 10; ++peakOffset) {
+        Settings().peakOffset = peakOffset;
+        const double hs = 100 - peakOffset;
+        for (int32 value = 0; value < 256; ++value) {
+            SCOPED_TRACE("peakOffset " + std::to_string(peakOffset) + ", value " + std::to_string(value));
+            SetLevels(0, 0);
+            view->levels[0] = static_cast<uint8>(value);
+            view->peaks[0] = static_cast<uint8>(value);
+            Settings().showPeaks = 0;
+            Settings().showSpectrum = 1;
+            Fill(kSentinel);
+            DrawMode(kWaveMode);
+            const int32 ya = static_cast<int32>(112 - (value / 255.0) * hs);
+            ASSERT_EQ(WrittenRows(33).front(), ya);
+            ASSERT_EQ(At(33, ya), MixWord(Settings().lowColor, Settings().highColor,
+                                          static_cast<float>(ya) / static_cast<float>(hs)));
+            // The end row shows in the second half's colour, which (34, 112)
+            // carries when segment 0 rises from silence to band 1.
+            view->levels[0] = 0;
+            view->levels[1] = static_cast<uint8>(value);
+            Fill(kSentinel);
+            DrawMode(kWaveMode);
+            ASSERT_EQ(At(34, 112), MixWord(Settings().highColor, Settings().lowColor,
+                                           static_cast<float>(ya) / static_cast<float>(hs)));
+
+            view->levels[1] = 0;
+            Settings().showPeaks = 1;
+            Settings().showSpectrum = 0;
+            Fill(kSentinel);
+            DrawMode(kWaveMode);
+            ASSERT_EQ(WrittenRows(34), (std::vector<int32>{112 - peakOffset - Scaled(value, hs)}));
         }
     }
 }
@@ -593,14 +665,18 @@ TEST_F(ModesTest, FullRingsUseTheFullColourRange) {
     EXPECT_EQ(At(6, 7), Word(Settings().peakHighColor));
 }
 
-TEST_F(ModesTest, RingCentresRiseWithLevelAndPeak) {
-    for (int32 peakOffset : {0, 5, 10}) {
-        for (int32 value : {0, 1, 3, 64, 128, 200, 254, 255}) {
+// Centre rows come from the double fraction; a single-precision fraction or
+// single-precision arithmetic moves some discs a row (peakOffset 5: levels
+// 85 and 170).
+TEST_F(ModesTest, RingCentresFollowTheDoubleFractionForEveryLevel) {
+    Settings().elements = 1;  // one disc, centred on column 2
+    for (int32 peakOffset = 0; peakOffset <= 10; ++peakOffset) {
+        Settings().peakOffset = peakOffset;
+        for (int32 value = 0; value < 256; ++value) {
             SCOPED_TRACE("peakOffset " + std::to_string(peakOffset) + ", value " + std::to_string(value));
-            Settings().peakOffset = peakOffset;
             SetLevels(static_cast<uint8>(value), static_cast<uint8>(value));
             const double f = value / 255.0;
-            // 110.2 - (peakOffset + 6), truncated: 104 - peakOffset.
+            // 110.2 - (peakOffset + 6), truncated, is 104 - peakOffset.
             const int32 levelRow = static_cast<int32>(114 - f * (104 - peakOffset));
             const int32 peakRow = static_cast<int32>(111 - f * 104);
 
@@ -608,16 +684,58 @@ TEST_F(ModesTest, RingCentresRiseWithLevelAndPeak) {
             Settings().showSpectrum = 1;
             Fill(kSentinel);
             DrawMode(kRingsMode);
-            EXPECT_EQ(WrittenRows(6).front(), levelRow - 2);
-            EXPECT_EQ(At(6, levelRow), MixWord(Settings().lowColor, Settings().highColor, static_cast<float>(f)));
+            ASSERT_EQ(WrittenRows(2).front(), levelRow - 2);
+            ASSERT_EQ(At(2, levelRow), MixWord(Settings().lowColor, Settings().highColor, static_cast<float>(f)));
 
             Settings().showPeaks = 1;
             Settings().showSpectrum = 0;
             Fill(kSentinel);
             DrawMode(kRingsMode);
-            EXPECT_EQ(WrittenRows(6).front(), peakRow - 2);
-            EXPECT_EQ(At(6, peakRow),
+            ASSERT_EQ(WrittenRows(2).front(), peakRow - 2);
+            ASSERT_EQ(At(2, peakRow),
                       MixWord(Settings().peakLowColor, Settings().peakHighColor, static_cast<float>(f)));
+        }
+    }
+}
+
+TEST_F(ModesTest, BarAndFlameHeightsFollowTheFractionForEveryLevel) {
+    Settings().elements = 1;  // bar 0 from column 3, flame 0 from column 4
+    for (int32 peakOffset = 0; peakOffset <= 10; ++peakOffset) {
+        Settings().peakOffset = peakOffset;
+        const double hs = 100 - peakOffset;
+        for (int32 value = 1; value < 256; ++value) {
+            SCOPED_TRACE("peakOffset " + std::to_string(peakOffset) + ", value " + std::to_string(value));
+            const int32 h = Scaled(value, hs);
+            const int32 peak = 255 - (255 - value) / 2;
+            const int32 ph = Scaled(peak, hs);
+            SetLevels(static_cast<uint8>(value), static_cast<uint8>(peak));
+
+            Fill(kSentinel);
+            DrawMode(kBarsMode);
+            std::vector<int32> bar = {115 - peakOffset - ph};
+            for (int32 y = 116 - h; y <= 114; ++y) bar.push_back(y);
+            ASSERT_EQ(WrittenRows(3), bar);
+            ASSERT_EQ(At(3, 115 - peakOffset - ph),
+                      MixWord(Settings().peakLowColor, Settings().peakHighColor, static_cast<float>(ph) / 116.0f));
+
+            for (bool flipped : {false, true}) {
+                view->upsideDown = flipped;
+                Fill(kSentinel);
+                DrawMode(kFlamesMode);
+                std::vector<int32> flame;
+                const int32 yp = 115 - peakOffset - ph;
+                if (!flipped) {
+                    flame.push_back(yp);
+                    if (h == 0) flame.push_back(114);
+                    for (int32 y = 116 - h; y <= 114; ++y) flame.push_back(y);
+                } else {
+                    if (h == 0) flame.push_back(2);
+                    for (int32 y = 2; y <= h; ++y) flame.push_back(y);
+                    flame.push_back(116 - yp);
+                }
+                ASSERT_EQ(WrittenRows(4), flame) << (flipped ? "hung" : "upright");
+            }
+            view->upsideDown = false;
         }
     }
 }

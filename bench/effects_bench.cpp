@@ -1,0 +1,173 @@
+// Per-frame cost of the full-frame effects, on both paths, alone and as the
+// first layer of a composed frame (effect, then a display mode), next to the
+// floor of copying one 280 x 120 frame with memcpy.
+//
+// Every benchmark reports the median of its repetitions, per frame, and the
+// counter x_memcpy: its time as a multiple of the memcpy of one frame,
+// measured once at start-up in the same process.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/SpectrumView.h"
+#include "kit/storage/Entry.h"
+#include "settings/SpectrumPrefs.h"
+
+namespace {
+
+constexpr int kRepetitions = 9;
+constexpr double kMinSeconds = 0.05;
+
+// A view on default settings (no file), its pictures filled with noise and
+// its levels with a busy spectrum.
+class Engine {
+public:
+    Engine() : prefs_(BEntry()) {
+        view_.reset(new SpectrumView(BRect(0, 0, kFrameWidth - 5, kFrameHeight - 5), nullptr, &prefs_));
+        std::mt19937 random(1);
+        for (BBitmap* bitmap : {view_->frontBitmap, view_->backBitmap}) {
+            auto* bits = static_cast<uint8*>(bitmap->Bits());
+            std::generate_n(bits, bitmap->BitsLength(), [&] { return static_cast<uint8>(random()); });
+        }
+        for (int32 band = 0; band < kBands; ++band) {
+            view_->levels[band] = static_cast<uint8>(240 - 2 * band + random() % 16);
+            view_->peaks[band] = static_cast<uint8>(std::min(255, view_->levels[band] + 10));
+        }
+    }
+
+    SpectrumView& View() { return *view_; }
+    const ModeSettings& Defaults(int32 mode) const { return prefs_.modes[mode]; }
+
+private:
+    SpectrumPrefs prefs_;
+    std::unique_ptr<SpectrumView> view_;
+};
+
+Engine& SharedEngine() {
+    static Engine engine;
+    return engine;
+}
+
+// Median time of one memcpy of a whole frame, in seconds.
+double FrameCopySeconds() {
+    static const double seconds = [] {
+        SpectrumView& view = SharedEngine().View();
+        const auto length = static_cast<size_t>(view.backBitmap->BitsLength());
+        constexpr int kCopies = 200;
+        std::vector<double> batches;
+        for (int batch = 0; batch < 51; ++batch) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kCopies; ++i) {
+                std::memcpy(view.frontBitmap->Bits(), view.backBitmap->Bits(), length);
+                benchmark::ClobberMemory();
+            }
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            batches.push_back(elapsed.count() / kCopies);
+        }
+        std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
+        return batches[batches.size() / 2];
+    }();
+    return seconds;
+}
+
+void ReportRatio(benchmark::State& state) {
+    state.counters["x_memcpy"] = benchmark::Counter(
+        FrameCopySeconds(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+enum EffectId : int32 { kSmoke = kSmokeEffect, kWind = kWindEffect, kWarp = kFireEffect };
+
+void RunEffect(SpectrumView& view, int32 effect) {
+    switch (effect) {
+        case kSmoke: view.SmokeBlur(); break;
+        case kWind: view.CircleBlur(); break;
+        default: view.Warp(); break;
+    }
+}
+
+void RunMode(SpectrumView& view, int32 mode) {
+    switch (mode) {
+        case kRingsMode: view.DrawRings(); break;
+        case kBarsMode: view.DrawBars(); break;
+        case kFlamesMode: view.DrawFlames(); break;
+        default: view.DrawWave(); break;
+    }
+}
+
+void FrameCopy(benchmark::State& state) {
+    SpectrumView& view = SharedEngine().View();
+    const auto length = static_cast<size_t>(view.backBitmap->BitsLength());
+    for (auto _ : state) {
+        std::memcpy(view.frontBitmap->Bits(), view.backBitmap->Bits(), length);
+        benchmark::ClobberMemory();
+    }
+    ReportRatio(state);
+}
+
+void EffectAlone(benchmark::State& state, int32 effect, bool mmx) {
+    SpectrumView& view = SharedEngine().View();
+    view.useMMX = mmx;
+    for (auto _ : state) {
+        RunEffect(view, effect);
+        benchmark::ClobberMemory();
+    }
+    ReportRatio(state);
+}
+
+// As DrawSpectrum composes a frame, short of the blit.
+void ComposedFrame(benchmark::State& state, int32 effect, bool mmx, int32 mode) {
+    Engine& engine = SharedEngine();
+    SpectrumView& view = engine.View();
+    view.useMMX = mmx;
+    view.frameMode = mode;
+    view.frameSettings = engine.Defaults(mode);
+    view.frameSettings.effect = effect;
+    view.frameSettings.effectsOn = 1;
+    for (auto _ : state) {
+        view.ClearBitmapEdges();
+        RunEffect(view, effect);
+        RunMode(view, mode);
+        view.SwapBitmaps();
+        benchmark::ClobberMemory();
+    }
+    ReportRatio(state);
+}
+
+template <typename Function, typename... Args>
+void Register(const std::string& name, Function function, Args... args) {
+    benchmark::RegisterBenchmark(name.c_str(), function, args...)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->MinTime(kMinSeconds)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+const bool kRegistered = [] {
+    struct Named {
+        int32 id;
+        const char* name;
+    };
+    const Named effects[] = {{kSmoke, "Smoke"}, {kWind, "Wind"}, {kWarp, "Warp"}};
+    const Named modes[] = {{kRingsMode, "Rings"}, {kBarsMode, "Bars"}, {kFlamesMode, "Flames"}, {kWaveMode, "Wave"}};
+    const Named paths[] = {{1, "MMX"}, {0, "Plain"}};
+    Register("FrameCopy/memcpy", FrameCopy);
+    for (const Named& effect : effects)
+        for (const Named& path : paths)
+            Register(std::string("Effect/") + effect.name + "/" + path.name, EffectAlone, effect.id, path.id != 0);
+    for (const Named& effect : effects)
+        for (const Named& path : paths)
+            for (const Named& mode : modes)
+                Register(std::string("Frame/") + effect.name + "/" + path.name + "/" + mode.name, ComposedFrame,
+                         effect.id, path.id != 0, mode.id);
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Lets long jobs stop cleanly on Ctrl+C (SIGINT) or a termination request
+// (SIGTERM): while a guard lives, those signals only set a flag that the job
+// polls, so it can stop its encoder and remove what it had half written.
+#pragma once
+
+namespace host {
+
+class InterruptGuard {
+public:
+    // Catches SIGINT and SIGTERM (system calls they interrupt fail with EINTR
+    // rather than restart) and ignores SIGPIPE, so an encoder that dies shows
+    // as a failed write instead of killing us. One guard at a time; the main
+    // thread.
+    InterruptGuard();
+    // Puts the previous dispositions back. The thread that made the guard.
+    ~InterruptGuard();
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+    // The signal caught while a guard lived, or 0. Any thread.
+    static int Caught();
+    // Forgets a caught signal. For tests; any thread.
+    static void Reset();
+};
+
+}  // namespace host

@@ -1,0 +1,106 @@
+// VideoEncoder: turns a stream of window pictures into a video file by
+// running the `ffmpeg` program (no shell) and piping it raw frames.
+//
+// Frames are 32-bit words 0xAARRGGBB, that is B, G, R, A in memory, which
+// ffmpeg reads as bgr0 at exactly 1,000,000 / 16,777 frames a second, the
+// window's pulse rate. The file appears only when complete (PendingOutput);
+// a failure, an interrupt or an object destroyed before Finish stops ffmpeg
+// and leaves nothing behind.
+//
+// Containers and codecs, as their players expect:
+//   .mp4   H.264 (yuv420p) and AAC, index at the front (+faststart)
+//   .mkv   H.264 (yuv420p) and AAC
+//   .webm  VP9 (yuv420p) and Opus
+//   .gif   one palette made for the whole video, 50 frames a second (a
+//          delay of 2 hundredths, which GIF can express), no sound
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/video/PendingOutput.h"
+
+namespace host {
+
+enum class VideoFormat { Mp4, Matroska, WebM, Gif };
+
+inline constexpr int kGifFramesPerSecond = 50;
+
+// The format named by the path's extension (.mp4 .mkv .webm .gif, any case);
+// nullopt for anything else. Any thread.
+std::optional<VideoFormat> VideoFormatForPath(const std::string& path);
+
+// Whether files of `format` carry a sound track. Any thread.
+bool CarriesSound(VideoFormat format);
+
+struct VideoSettings {
+    VideoFormat format = VideoFormat::Mp4;
+    // Size of the pictures handed to WriteFrame; even, for the 4:2:0 codecs.
+    int width = 0;
+    int height = 0;
+    // Each picture is enlarged this many times, nearest-neighbour.
+    int zoom = 1;
+    // A sound track to mux in (a WAV file as long as the video or shorter);
+    // empty for none. Formats without sound ignore it.
+    std::string audioPath;
+    // The encoder program, looked up on PATH unless it holds a slash.
+    std::string program = "ffmpeg";
+};
+
+// The program's arguments, after its name, to read raw frames from file
+// descriptor 3 and write `outputPath` in `settings`' format. Any thread.
+std::vector<std::string> EncoderArguments(const VideoSettings& settings, const std::string& outputPath);
+
+class VideoEncoder {
+public:
+    VideoEncoder() = default;
+    // Abandons an unfinished video.
+    ~VideoEncoder();
+    VideoEncoder(const VideoEncoder&) = delete;
+    VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+    // Prepares `outputPath` (refusing an existing file unless `overwrite`)
+    // and starts the encoder. False with *error set ("PATH: reason", or that
+    // ffmpeg is missing) otherwise. All calls: one thread, the one that
+    // renders; it should hold an InterruptGuard, or SIGPIPE ends the process
+    // when the encoder dies.
+    bool Start(const VideoSettings& settings, const std::string& outputPath, bool overwrite, std::string* error);
+
+    // Sends one picture of width x height words. False with *error set, and
+    // the video abandoned, when the encoder has failed or an interrupt was
+    // caught (InterruptGuard).
+    bool WriteFrame(std::span<const uint32_t> pixels, std::string* error);
+
+    // Ends the stream, waits for the encoder and moves the file into place.
+    // False with *error set (the encoder's last complaint, or the interrupt),
+    // leaving no file, otherwise.
+    bool Finish(std::string* error);
+
+    // Stops the encoder at once and removes the partial file.
+    void Abandon();
+
+private:
+    bool WriteAll(const uint8_t* bytes, size_t size, std::string* error);
+    // Waits for the encoder; returns its exit status or -1 when a signal
+    // ended it or an interrupt came first (then it is killed).
+    int WaitForEncoder();
+    std::string EncoderFailure(int status);
+    void CloseStreams();
+
+    VideoSettings settings_;
+    std::string outputPath_;
+    PendingOutput output_;
+    pid_t child_ = -1;
+    int frames_ = -1;        // write end of the frame pipe
+    FILE* complaints_ = nullptr;  // the encoder's standard error
+    int waitStatus_ = 0;
+    std::vector<uint32_t> zoomed_;
+};
+
+}  // namespace host
