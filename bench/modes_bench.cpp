@@ -2,22 +2,21 @@
 // is one call of the mode, drawing into frontBitmap as DrawSpectrum would
 // after the effect.
 //
-//   <Mode>/Default  the mode's record as Part 2.1's defaults leave it
-//                   (elements 67, peakOffset 5, default colours and
-//                   switches), on a typical falling spectrum
-//   <Mode>/Full72   the same record at 72 elements, both switches on, every
-//                   level and peak 255: about the most pixels a frame of the
-//                   mode can cost
+//   Mode/<mode>/Default  the mode's record as Part 2.1's defaults leave it
+//                        (elements 67, peakOffset 5, default colours and
+//                        switches), on a typical falling spectrum
+//   Mode/<mode>/Full72   the same record at 72 elements, both switches on,
+//                        every level and peak 255: about the most pixels a
+//                        frame of the mode can cost
 //
-// The "frames/s" counter is the rate of mode calls; the budget of a whole
-// frame (effect, mode, blit) is one pulse, 16,777 microseconds.
+// Each figure is the median of 9 runs, per frame; the "frames/s" counter is
+// the rate of mode calls. The budget of a whole frame (effect, mode, blit)
+// is one pulse, 16,777 microseconds.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <string>
+#include <memory>
 
 #include "engine/SpectrumView.h"
 #include "kit/storage/Entry.h"
@@ -25,29 +24,16 @@
 
 namespace {
 
-// One engine for every benchmark: the view is large and its construction
-// fills the effects' random tables.
+// One engine for every benchmark, on default settings (no settings file):
+// the view is large and its construction fills the effects' random tables.
 class Engine {
 public:
-    Engine() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pyrewick-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
-        const std::string file = (directory_ / kSettingsFileName).string();
-        prefs = new SpectrumPrefs(BEntry(file.c_str()));
-        view = new SpectrumView(BRect(0, 0, kFrameWidth - 5, kFrameHeight - 5), nullptr, prefs);
-    }
-    ~Engine() {
-        delete view;
-        delete prefs;
-        std::error_code ignored;
-        if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+    Engine() : prefs(BEntry()) {
+        view.reset(new SpectrumView(BRect(0, 0, kFrameWidth - 5, kFrameHeight - 5), nullptr, &prefs));
     }
 
-    SpectrumPrefs* prefs = nullptr;
-    SpectrumView* view = nullptr;
-
-private:
-    std::filesystem::path directory_;
+    SpectrumPrefs prefs;
+    std::unique_ptr<SpectrumView> view;
 };
 
 Engine& TheEngine() {
@@ -68,10 +54,18 @@ void TypicalSpectrum(SpectrumView* view) {
 
 void DrawMode(SpectrumView* view, int32 mode) {
     switch (mode) {
-        case kRingsMode: view->DrawRings(); break;
-        case kBarsMode: view->DrawBars(); break;
-        case kFlamesMode: view->DrawFlames(); break;
-        default: view->DrawWave(); break;
+        case kRingsMode:
+            view->DrawRings();
+            break;
+        case kBarsMode:
+            view->DrawBars();
+            break;
+        case kFlamesMode:
+            view->DrawFlames();
+            break;
+        default:
+            view->DrawWave();
+            break;
     }
 }
 
@@ -80,15 +74,15 @@ enum class Load { Default, Full72 };
 template <int32 Mode, Load L, bool UpsideDown = false>
 void BM_Mode(benchmark::State& state) {
     Engine& engine = TheEngine();
-    SpectrumView* const view = engine.view;
+    SpectrumView* const view = engine.view.get();
     if (view == nullptr || view->frontBitmap == nullptr) {
         state.SkipWithError("the engine was built without bitmaps");
         return;
     }
     // The defaults of Part 2.1, as SpectrumPrefs sets them for a fresh file.
-    engine.prefs->SetDefaults();
+    engine.prefs.SetDefaults();
     view->frameMode = Mode;
-    view->frameSettings = engine.prefs->modes[Mode];
+    view->frameSettings = engine.prefs.modes[Mode];
     view->upsideDown = UpsideDown;
     if constexpr (L == Load::Full72) {
         view->frameSettings.elements = kBands;
@@ -105,19 +99,28 @@ void BM_Mode(benchmark::State& state) {
         DrawMode(view, Mode);
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     view->upsideDown = false;
 }
 
-BENCHMARK(BM_Mode<kRingsMode, Load::Default>)->Name("Rings/Default");
-BENCHMARK(BM_Mode<kRingsMode, Load::Full72>)->Name("Rings/Full72");
-BENCHMARK(BM_Mode<kBarsMode, Load::Default>)->Name("Bars/Default");
-BENCHMARK(BM_Mode<kBarsMode, Load::Full72>)->Name("Bars/Full72");
-BENCHMARK(BM_Mode<kFlamesMode, Load::Default>)->Name("Flames/Default");
-BENCHMARK(BM_Mode<kFlamesMode, Load::Full72>)->Name("Flames/Full72");
-BENCHMARK(BM_Mode<kFlamesMode, Load::Full72, true>)->Name("Flames/Full72/UpsideDown");
-BENCHMARK(BM_Mode<kWaveMode, Load::Default>)->Name("Wave/Default");
-BENCHMARK(BM_Mode<kWaveMode, Load::Full72>)->Name("Wave/Full72");
+// Medians of 9 runs, per frame, in microseconds, like the effects' figures.
+#define PYREWICK_MODE_BENCHMARK(name, ...) \
+    BENCHMARK(BM_Mode<__VA_ARGS__>)        \
+        ->Name(name)                       \
+        ->Repetitions(9)                   \
+        ->ReportAggregatesOnly(true)       \
+        ->MinTime(0.05)                    \
+        ->Unit(benchmark::kMicrosecond)
+
+PYREWICK_MODE_BENCHMARK("Mode/Rings/Default", kRingsMode, Load::Default);
+PYREWICK_MODE_BENCHMARK("Mode/Rings/Full72", kRingsMode, Load::Full72);
+PYREWICK_MODE_BENCHMARK("Mode/Bars/Default", kBarsMode, Load::Default);
+PYREWICK_MODE_BENCHMARK("Mode/Bars/Full72", kBarsMode, Load::Full72);
+PYREWICK_MODE_BENCHMARK("Mode/Flames/Default", kFlamesMode, Load::Default);
+PYREWICK_MODE_BENCHMARK("Mode/Flames/Full72", kFlamesMode, Load::Full72);
+PYREWICK_MODE_BENCHMARK("Mode/Flames/Full72/UpsideDown", kFlamesMode, Load::Full72, true);
+PYREWICK_MODE_BENCHMARK("Mode/Wave/Default", kWaveMode, Load::Default);
+PYREWICK_MODE_BENCHMARK("Mode/Wave/Full72", kWaveMode, Load::Full72);
 
 }  // namespace

@@ -29,6 +29,11 @@ void SpectrumView::DrawBars() {
     const int32 x0 = (276 - pitch * n) / 2 + 2;
     const int32 stride = kBands / n;
 
+    // A row's colour depends only on its height j above the foot, the same
+    // for every bar: each is mixed once per frame, when first needed.
+    bit_color rowColor[101];
+    int32 rowColorsReady = 1;
+
     for (int32 i = 0; i < n; ++i) {
         const int32 x = x0 + i * pitch;
         const int32 band = i * stride;
@@ -38,12 +43,13 @@ void SpectrumView::DrawBars() {
         const int32 ph = Scaled(peaks[band], hs);
 
         if (frameSettings.showSpectrum) {
-            for (int32 j = 1; j < h; ++j) {
-                bit_color color{};
+            for (; rowColorsReady < h; ++rowColorsReady) {
+                bit_color& color = rowColor[rowColorsReady];
+                color = bit_color{};
                 ColorInterp(color, frameSettings.lowColor, frameSettings.highColor,
-                            static_cast<float>(j) / hsFloat);
-                DrawLine(x, 115 - j, x + width, 115 - j, color);
+                            static_cast<float>(rowColorsReady) / hsFloat);
             }
+            for (int32 j = 1; j < h; ++j) DrawLine(x, 115 - j, x + width, 115 - j, rowColor[j]);
         }
         if (frameSettings.showPeaks) {
             bit_color color{};

@@ -48,9 +48,16 @@ inline void HorizontalSpan(uint8* bits, std::ptrdiff_t bytesPerRow, int32 y, int
 }  // namespace
 
 void SpectrumView::ColorInterp(bit_color& out, bit_color a, bit_color b, float t) {
-    out.red = MixChannel(a.red, b.red, t);
-    out.green = MixChannel(a.green, b.green, t);
-    out.blue = MixChannel(a.blue, b.blue, t);
+    // Red, green and blue mixed; out's own alpha kept. Stored as one word:
+    // the callers read the colour back as a word at once, which three byte
+    // stores would stall.
+    bit_color mixed;
+    mixed.red = MixChannel(a.red, b.red, t);
+    mixed.green = MixChannel(a.green, b.green, t);
+    mixed.blue = MixChannel(a.blue, b.blue, t);
+    mixed.alpha = out.alpha;
+    const uint32 word = PixelWord(mixed);
+    std::memcpy(&out, &word, sizeof word);
 }
 
 void SpectrumView::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, bit_color color) {
@@ -66,7 +73,8 @@ void SpectrumView::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, bit_color co
     // The byte offset walks with the pixel; the counts replace the tests
     // "x differs from x2" and "y differs from y2", which take exactly dx or
     // dy steps.
-    std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y1) * bytesPerRow + 4 * static_cast<std::ptrdiff_t>(x1);
+    std::ptrdiff_t offset =
+        static_cast<std::ptrdiff_t>(y1) * bytesPerRow + 4 * static_cast<std::ptrdiff_t>(x1);
     int32 e = 0;
     if (dx > dy) {
         for (int32 i = 0; i < dx; ++i) {

@@ -11,22 +11,19 @@ namespace {
 
 constexpr int64_t kMicrosPerSecond = 1'000'000;
 
-// Slightly more than a bin at 44.1 kHz, so rounding never leaves a band
-// without a bin; other rates have narrower bins (see WindowFramesFor).
-constexpr double kMinBandWidthHz = 1.01 * kReferenceSampleRate / kReferenceWindowFrames;
+// The window's resolution, a bin of an unpadded FFT: no band is narrower.
+constexpr double kMinBandWidthHz = static_cast<double>(kReferenceSampleRate) / kReferenceWindowFrames;
 
-// Frames in the window at `sampleRate`, rounded up so that the FFT's bins
-// are never wider than at the reference rate.
+// Frames in the window at `sampleRate`: the same duration at every rate.
 int WindowFramesFor(int sampleRate) {
     const int64_t scaled = int64_t{sampleRate} * kReferenceWindowFrames;
-    return static_cast<int>((scaled + kReferenceSampleRate - 1) / kReferenceSampleRate);
+    return static_cast<int>((scaled + kReferenceSampleRate / 2) / kReferenceSampleRate);
 }
 
-int NextPowerOfTwo(int n) {
-    int power = 2;
-    while (power < n) power *= 2;
-    return power;
-}
+// Zero-padding to twice the window (or a little more, to a size KissFFT
+// does fast) samples the spectrum every half resolution, at almost the same
+// frequencies at every rate, so narrow bands measure alike everywhere.
+int FftSizeFor(int sampleRate) { return kiss_fftr_next_fast_size_real(2 * WindowFramesFor(sampleRate)); }
 
 std::array<double, kBandCount + 1> ComputeBandEdges() {
     std::array<double, kBandCount + 1> edges{};
@@ -63,7 +60,7 @@ int64_t PulseCountForFrames(int64_t frames, int sampleRate) {
 }
 
 BandAnalyzer::BandAnalyzer(int sampleRate)
-    : fftSize_(NextPowerOfTwo(WindowFramesFor(sampleRate))),
+    : fftSize_(FftSizeFor(sampleRate)),
       fft_(kiss_fftr_alloc(fftSize_, 0, nullptr, nullptr)),
       window_(static_cast<size_t>(WindowFramesFor(sampleRate))),
       frame_(static_cast<size_t>(fftSize_)),
@@ -79,12 +76,27 @@ BandAnalyzer::BandAnalyzer(int sampleRate)
     // A sine of amplitude A puts N * A^2 / 4 * energy into the positive bins;
     // this scale turns that into A^2, so a full-scale sine reads 0 dB.
     powerScale_ = static_cast<float>(4.0 / (fftSize_ * windowEnergy));
+    PlaceBands(sampleRate);
+}
 
+void BandAnalyzer::PlaceBands(int sampleRate) {
+    // Bin k stands for the frequencies k - 1/2 .. k + 1/2 (in bins); the bins
+    // of a band are those whose stretch overlaps it, weighted by the overlap.
     const double binsPerHz = static_cast<double>(fftSize_) / sampleRate;
+    const double nyquistBin = fftSize_ / 2;
     const auto& edges = BandEdgesHz();
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const int bin = static_cast<int>(std::ceil(edges[i] * binsPerHz));
-        edgeBins_[i] = std::clamp(bin, 1, fftSize_ / 2);
+    for (size_t band = 0; band < bands_.size(); ++band) {
+        const double low = std::min(edges[band] * binsPerHz, nyquistBin);
+        const double high = std::min(edges[band + 1] * binsPerHz, nyquistBin);
+        if (high <= low) continue;
+        BandBins& bins = bands_[band];
+        bins.first = static_cast<int>(std::floor(low + 0.5));
+        bins.last = static_cast<int>(std::ceil(high - 0.5));
+        const auto overlap = [&](int bin) {
+            return static_cast<float>(std::min(high, bin + 0.5) - std::max(low, bin - 0.5));
+        };
+        bins.firstWeight = overlap(bins.first);
+        bins.lastWeight = overlap(bins.last);
     }
 }
 
@@ -102,14 +114,21 @@ BandPowers BandAnalyzer::Measure(std::span<const float> signal, int64_t centre) 
     std::fill(frame_.begin() + last, frame_.begin() + length, 0.0f);
     kiss_fftr(fft_, frame_.data(), spectrum_.data());
 
+    const auto power = [&](int bin) {
+        const kiss_fft_cpx& c = spectrum_[static_cast<size_t>(bin)];
+        return c.r * c.r + c.i * c.i;
+    };
     BandPowers powers{};
-    for (int band = 0; band < kBandCount; ++band) {
+    for (size_t band = 0; band < bands_.size(); ++band) {
+        const BandBins& bins = bands_[band];
         double sum = 0.0;
-        for (int bin = edgeBins_[static_cast<size_t>(band)]; bin < edgeBins_[static_cast<size_t>(band) + 1]; ++bin) {
-            const kiss_fft_cpx& c = spectrum_[static_cast<size_t>(bin)];
-            sum += double{c.r} * c.r + double{c.i} * c.i;
+        if (bins.first == bins.last) {
+            sum = bins.firstWeight * power(bins.first);
+        } else if (bins.first < bins.last) {
+            sum = bins.firstWeight * power(bins.first) + bins.lastWeight * power(bins.last);
+            for (int bin = bins.first + 1; bin < bins.last; ++bin) sum += power(bin);
         }
-        powers[static_cast<size_t>(band)] = ToDb(sum * powerScale_);
+        powers[band] = ToDb(sum * powerScale_);
     }
     return powers;
 }

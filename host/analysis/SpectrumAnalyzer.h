@@ -43,8 +43,8 @@ using BandPowers = std::array<float, kBandCount>;
 
 // The 73 band edges in hertz, ascending; band b holds [edge b, edge b+1).
 // Spaced logarithmically from kLowestBandHz to kHighestBandHz, except that
-// no band is narrower than one FFT bin at any sample rate, so the lowest
-// bands are evenly spaced. Any thread.
+// no band is narrower than the window's resolution (a bin of an unpadded
+// FFT), so the lowest bands are evenly spaced. Any thread.
 const std::array<double, kBandCount + 1>& BandEdgesHz();
 
 // The frame at the instant of pulse `pulse`, pulse * 16,777 us, rounded to
@@ -66,19 +66,30 @@ public:
 
     // Power of each band, in dB relative to a full-scale sine, of the
     // windowed mono `signal` around frame `centre`; frames outside the signal
-    // count as silence. A band without power reads kSilenceDb.
+    // count as silence. A bin on a band edge counts for each band in the
+    // proportion that lies inside it. A band without power (or above the
+    // Nyquist frequency) reads kSilenceDb.
     BandPowers Measure(std::span<const float> signal, int64_t centre);
 
     int WindowFrames() const { return static_cast<int>(window_.size()); }
     int FftSize() const { return fftSize_; }
 
 private:
+    // The bins of one band; the first and last may lie partly outside it.
+    struct BandBins {
+        int first = 0;
+        int last = -1;
+        float firstWeight = 0.0f;
+        float lastWeight = 0.0f;
+    };
+    void PlaceBands(int sampleRate);
+
     int fftSize_;
     kiss_fftr_cfg fft_;
     std::vector<float> window_;
     std::vector<float> frame_;
     std::vector<kiss_fft_cpx> spectrum_;
-    std::array<int, kBandCount + 1> edgeBins_{};
+    std::array<BandBins, kBandCount> bands_{};
     float powerScale_;
 };
 

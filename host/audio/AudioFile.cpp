@@ -151,6 +151,12 @@ bool WriteAudioFile(const std::string& path, const AudioClip& clip, int format, 
     info.samplerate = clip.sampleRate;
     info.channels = clip.channels;
     info.format = format;
+    // Checked first: sf_open would create the file before refusing.
+    if (sf_format_check(&info) != SF_TRUE) {
+        *error = path + ": cannot write audio: the format cannot carry " + std::to_string(clip.channels) +
+                 " channels at " + std::to_string(clip.sampleRate) + " Hz";
+        return false;
+    }
     SndfilePtr file(sf_open(path.c_str(), SFM_WRITE, &info));
     if (!file) {
         *error = path + ": cannot write audio: " + Reason(sf_strerror(nullptr));

@@ -14,8 +14,8 @@
 namespace host {
 
 // Decodes the file at `path` into a clip named after the path. A positive
-// `maxMicros` stops decoding once that much audio is in (the clip may be a
-// little longer); 0 decodes everything.
+// `maxMicros` stops decoding after that much audio (FramesForMicros); 0
+// decodes everything.
 //
 // On failure returns nullopt and sets *error to one line without a trailing
 // newline, "PATH: reason" (missing, not a regular file, unknown or

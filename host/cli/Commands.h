@@ -4,3 +4,4 @@
 #pragma once
 
 int RunRenderCommand(int argc, char** argv);
+int RunAnalyzeCommand(int argc, char** argv);

@@ -34,8 +34,11 @@ bool PendingOutput::Create(const std::string& path, bool overwrite, std::string*
     const std::filesystem::path target(path);
     const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = "." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
-                                 std::to_string(attempt) + ".partial";
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%d-%d.partial", static_cast<int>(getpid()), attempt);
+        std::string name = ".";
+        name += target.filename().string();
+        name += suffix;
         const std::string candidate = (directory / name).string();
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

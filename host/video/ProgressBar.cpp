@@ -27,8 +27,10 @@ std::string FormatProgress(int64_t done, int64_t total, double elapsedSeconds, d
                            int barWidth) {
     const double fraction = total > 0 ? std::clamp(static_cast<double>(done) / total, 0.0, 1.0) : 1.0;
     const int filled = static_cast<int>(fraction * barWidth);
-    std::string line = "[" + std::string(static_cast<size_t>(filled), '#') +
-                       std::string(static_cast<size_t>(barWidth - filled), '.') + "]";
+    std::string line(1, '[');
+    line.append(static_cast<size_t>(filled), '#');
+    line.append(static_cast<size_t>(barWidth - filled), '.');
+    line += ']';
     char counts[64];
     std::snprintf(counts, sizeof counts, " %6" PRId64 "/%" PRId64 " frames", done, total);
     line += counts;

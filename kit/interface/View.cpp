@@ -69,10 +69,15 @@ void BView::KeyUp(const char* bytes, int32 numBytes) {
 
 void BView::MakeFocus(bool focus) {
     if (!window_) return;
-    if (focus)
+    if (focus) {
+        BView* previous = window_->CurrentFocus();
+        if (previous == this) return;
+        // The view losing the focus hears of it, so it can redraw its mark.
+        if (previous) previous->MakeFocus(false);
         window_->SetFocusView(this);
-    else if (IsFocus())
+    } else if (IsFocus()) {
         window_->SetFocusView(nullptr);
+    }
 }
 
 bool BView::IsFocus() const { return window_ && window_->CurrentFocus() == this; }

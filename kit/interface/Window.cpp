@@ -48,6 +48,17 @@ BView* DeepestViewAt(BView* view, BPoint point) {
     return view;
 }
 
+// The shown views that take the keyboard focus by Tab, in tree order.
+void CollectNavigable(BView* view, std::vector<BView*>& out) {
+    if (view->IsHidden()) return;
+    if (view->Flags() & B_NAVIGABLE) out.push_back(view);
+    for (int32 i = 0; i < view->CountChildren(); ++i) CollectNavigable(view->ChildAt(i), out);
+}
+
+bool IsTabKey(const char* bytes, uint32 modifiers) {
+    return bytes[0] == B_TAB && !bytes[1] && !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY));
+}
+
 int32 ToPixels(float length) { return static_cast<int32>(std::lround(length)) + 1; }
 
 }  // namespace
@@ -309,9 +320,9 @@ void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(mess
 
 void BWindow::HandlePulse() {
     if (!top_ || pulseRate_ <= 0) return;
-    std::vector<BView*> views;
-    CollectPulseViews(top_, views);
-    for (BView* view : views)
+    pulseViews_.clear();
+    CollectPulseViews(top_, pulseViews_);
+    for (BView* view : pulseViews_)
         if (HasHandler(view)) view->Pulse();
     UpdateIfNeeded();
 }
@@ -362,10 +373,31 @@ void BWindow::HandleKey(BMessage* message) {
     message->FindString("bytes", &bytes);
     const uint32 modifiers = static_cast<uint32>(message->GetInt32("modifiers", 0));
     if (message->what == B_KEY_DOWN && HandleShortcut(bytes, modifiers)) return;
+    if (IsTabKey(bytes, modifiers)) {
+        if (message->what == B_KEY_DOWN) NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
+        return;
+    }
     if (!focus_) return;
     const int32 length = static_cast<int32>(std::strlen(bytes));
     if (message->what == B_KEY_DOWN)
         focus_->KeyDown(bytes, length);
     else
         focus_->KeyUp(bytes, length);
+}
+
+// Tab gives the focus to the next navigable view (Shift+Tab the previous
+// one), wrapping around; without a focus, to the first (or last).
+void BWindow::NavigateFocus(bool backward) {
+    if (!top_) return;
+    std::vector<BView*> views;
+    CollectNavigable(top_, views);
+    if (views.empty()) return;
+    const auto count = static_cast<int32>(views.size());
+    const auto found = std::find(views.begin(), views.end(), focus_);
+    int32 index;
+    if (found == views.end())
+        index = backward ? count - 1 : 0;
+    else
+        index = (static_cast<int32>(found - views.begin()) + (backward ? count - 1 : 1)) % count;
+    views[static_cast<size_t>(index)]->MakeFocus(true);
 }

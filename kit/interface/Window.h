@@ -133,6 +133,7 @@ private:
     void HandleMouse(BMessage* message);
     void HandleKey(BMessage* message);
     bool HandleShortcut(const char* bytes, uint32 modifiers);
+    void NavigateFocus(bool backward);
     void Present();
     BView* ViewAt(BPoint where) const;
 
@@ -154,6 +155,7 @@ private:
     uint32 buttons_ = 0;
     BPoint pointer_;
     std::vector<Shortcut> shortcuts_;
+    std::vector<BView*> pulseViews_;  // reused, so that a pulse allocates nothing
     std::vector<uint32> content_;
     int32 contentWidth_ = 0;
     int32 contentHeight_ = 0;

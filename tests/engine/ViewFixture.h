@@ -1,5 +1,6 @@
 // A SpectrumView built for drawing tests: a real view (null window) on a
-// SpectrumPrefs whose settings file lives in a fresh temporary directory, a
+// SpectrumPrefs whose settings file lives in a fresh temporary directory (the
+// file is never written; the defaults stand), a
 // frame-settings snapshot set by the test, and helpers that read the pixels
 // of frontBitmap as little-endian 0xAARRGGBB words.
 //
@@ -8,12 +9,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <compare>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -25,6 +24,8 @@
 #include "kit/interface/Bitmap.h"
 #include "kit/storage/Entry.h"
 #include "settings/SpectrumPrefs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestScreen.h"
 
 namespace engine_test {
 
@@ -48,14 +49,15 @@ inline uint32 Word(bit_color color) {
 // The spec's mix (Part 3.2), written out independently of the engine: one
 // channel a + t (b - a) in double, truncated toward zero, low 8 bits.
 inline uint8 MixChannel(uint8 a, uint8 b, float t) {
-    const double value = static_cast<double>(a) + static_cast<double>(t) * static_cast<double>(int{b} - int{a});
+    const double value =
+        static_cast<double>(a) + static_cast<double>(t) * static_cast<double>(int{b} - int{a});
     return static_cast<uint8>(static_cast<long long>(value));
 }
 
 // The mixed colour as the modes write it: alpha 0.
 inline uint32 MixWord(bit_color a, bit_color b, float t) {
-    return Word(Rgb(MixChannel(a.red, b.red, t), MixChannel(a.green, b.green, t),
-                    MixChannel(a.blue, b.blue, t), 0));
+    return Word(
+        Rgb(MixChannel(a.red, b.red, t), MixChannel(a.green, b.green, t), MixChannel(a.blue, b.blue, t), 0));
 }
 
 struct Pixel {
@@ -89,11 +91,11 @@ using Runs = std::vector<std::pair<int32, int32>>;
 class ViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pyrewick-engine-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a temporary directory";
-        directory_ = pattern;
-        const std::string file = (directory_ / kSettingsFileName).string();
-        prefs = std::make_unique<SpectrumPrefs>(BEntry(file.c_str()));
+        // The test programs' headless screen, installed before the view
+        // reads the clock (the engine suite shares one process).
+        test::Screen();
+        ASSERT_FALSE(directory_.Path().empty());
+        prefs = std::make_unique<SpectrumPrefs>(BEntry(directory_.PathOf(kSettingsFileName).c_str()));
         view = new SpectrumView(BRect(0, 0, kFrameWidth - 5, kFrameHeight - 5), nullptr, prefs.get());
         ASSERT_NE(view->frontBitmap, nullptr) << "the view was built without bitmaps";
         ASSERT_NE(view->frontBitmap->Bits(), nullptr);
@@ -120,8 +122,6 @@ protected:
         delete view;
         view = nullptr;
         prefs.reset();
-        std::error_code ignored;
-        if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
     }
 
     ModeSettings& Settings() { return view->frameSettings; }
@@ -135,10 +135,18 @@ protected:
     void DrawMode(int32 mode) {
         view->frameMode = mode;
         switch (mode) {
-            case kRingsMode: view->DrawRings(); break;
-            case kBarsMode: view->DrawBars(); break;
-            case kFlamesMode: view->DrawFlames(); break;
-            default: view->DrawWave(); break;
+            case kRingsMode:
+                view->DrawRings();
+                break;
+            case kBarsMode:
+                view->DrawBars();
+                break;
+            case kFlamesMode:
+                view->DrawFlames();
+                break;
+            default:
+                view->DrawWave();
+                break;
         }
     }
 
@@ -233,7 +241,7 @@ protected:
     SpectrumView* view = nullptr;
 
 private:
-    std::filesystem::path directory_;
+    test::TempDir directory_;
 };
 
 }  // namespace engine_test

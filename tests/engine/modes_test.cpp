@@ -16,7 +16,9 @@ namespace {
 using ModesTest = ViewFixture;
 
 // Truncated (value / 255) × scale, as the Parts define it.
-int32 Scaled(int32 value, double scale) { return static_cast<int32>((value / 255.0) * scale); }
+int32 Scaled(int32 value, double scale) {
+    return static_cast<int32>((value / 255.0) * scale);
+}
 
 // Bars ------------------------------------------------------------------------
 
@@ -150,8 +152,8 @@ struct WaveLayout {
 
 // Part 3.3, "Wave layouts for some values of n".
 const WaveLayout kWaveLayouts[] = {
-    {1, 276, 36, 1, 2, 1, 278},  {2, 138, 24, 1, 2, 2, 278},  {9, 30, 36, 5, 5, 9, 275},
-    {67, 4, 72, 68, 6, 67, 274}, {70, 3, 72, 71, 35, 70, 245}, {71, 3, 1, 1, 33, 70, 243},
+    {1, 276, 36, 1, 2, 1, 278},   {2, 138, 24, 1, 2, 2, 278},   {9, 30, 36, 5, 5, 9, 275},
+    {67, 4, 72, 68, 6, 67, 274},  {70, 3, 72, 71, 35, 70, 245}, {71, 3, 1, 1, 33, 70, 243},
     {72, 3, 72, 73, 32, 71, 245},
 };
 
@@ -252,7 +254,8 @@ TEST_F(ModesTest, WaveSamplesBandsAtTheSpecifiedPositions) {
                 for (int32 x = 0; x < kFrameWidth; ++x) {
                     if (lit[y * kFrameWidth + x] == silence[y * kFrameWidth + x]) continue;
                     ++changed;
-                    ASSERT_EQ(columns.count(x), 1u) << "pixel (" << x << ", " << y << ") of no segment on the band";
+                    ASSERT_EQ(columns.count(x), 1u)
+                        << "pixel (" << x << ", " << y << ") of no segment on the band";
                 }
             }
             EXPECT_EQ(changed > 0, !columns.empty());
@@ -655,7 +658,8 @@ TEST_F(ModesTest, FullRingsUseTheFullColourRange) {
     Settings().showPeaks = 0;
     DrawMode(kRingsMode);
     EXPECT_EQ(WrittenRows(6), (std::vector<int32>{8, 9, 10, 11, 12})) << "level disc centred on row 10";
-    EXPECT_EQ(At(6, 10), Word(Rgb(Settings().highColor.red, Settings().highColor.green, Settings().highColor.blue)));
+    EXPECT_EQ(At(6, 10),
+              Word(Rgb(Settings().highColor.red, Settings().highColor.green, Settings().highColor.blue)));
 
     Fill(kSentinel);
     Settings().showPeaks = 1;
@@ -685,7 +689,8 @@ TEST_F(ModesTest, RingCentresFollowTheDoubleFractionForEveryLevel) {
             Fill(kSentinel);
             DrawMode(kRingsMode);
             ASSERT_EQ(WrittenRows(2).front(), levelRow - 2);
-            ASSERT_EQ(At(2, levelRow), MixWord(Settings().lowColor, Settings().highColor, static_cast<float>(f)));
+            ASSERT_EQ(At(2, levelRow),
+                      MixWord(Settings().lowColor, Settings().highColor, static_cast<float>(f)));
 
             Settings().showPeaks = 1;
             Settings().showSpectrum = 0;
@@ -715,8 +720,8 @@ TEST_F(ModesTest, BarAndFlameHeightsFollowTheFractionForEveryLevel) {
             std::vector<int32> bar = {115 - peakOffset - ph};
             for (int32 y = 116 - h; y <= 114; ++y) bar.push_back(y);
             ASSERT_EQ(WrittenRows(3), bar);
-            ASSERT_EQ(At(3, 115 - peakOffset - ph),
-                      MixWord(Settings().peakLowColor, Settings().peakHighColor, static_cast<float>(ph) / 116.0f));
+            ASSERT_EQ(At(3, 115 - peakOffset - ph), MixWord(Settings().peakLowColor, Settings().peakHighColor,
+                                                            static_cast<float>(ph) / 116.0f));
 
             for (bool flipped : {false, true}) {
                 view->upsideDown = flipped;
@@ -819,8 +824,8 @@ TEST_F(ModesTest, EveryModeStaysInsideItsStatedBounds) {
                     if (e.count == 0) continue;
                     EXPECT_TRUE(e.minX >= bounds.minX && e.maxX <= bounds.maxX && e.minY >= bounds.minY &&
                                 e.maxY <= bounds.maxY)
-                        << bounds.name << ", n = " << n << ", peakOffset " << peakOffset << ", " << pattern.name
-                        << " levels: " << e;
+                        << bounds.name << ", n = " << n << ", peakOffset " << peakOffset << ", "
+                        << pattern.name << " levels: " << e;
                     reach.minX = std::min(reach.minX, e.minX);
                     reach.maxX = std::max(reach.maxX, e.maxX);
                     reach.minY = std::min(reach.minY, e.minY);

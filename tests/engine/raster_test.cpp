@@ -15,7 +15,9 @@ using RasterTest = ViewFixture;
 const bit_color kInk = Rgb(0x12, 0x34, 0x56, 0x7F);
 const uint32 kInkWord = 0x7F123456u;
 
-std::set<Pixel> Pixels(std::initializer_list<Pixel> pixels) { return std::set<Pixel>(pixels); }
+std::set<Pixel> Pixels(std::initializer_list<Pixel> pixels) {
+    return std::set<Pixel>(pixels);
+}
 
 // ColorInterp ---------------------------------------------------------------
 
@@ -30,9 +32,9 @@ TEST_F(RasterTest, ColorInterpBlackToWhiteAtHalfIs127AndKeepsAlpha) {
 
 TEST_F(RasterTest, ColorInterpEndsAreExact) {
     const bit_color pairs[][2] = {
-        {Rgb(0, 0, 0), Rgb(255, 255, 255)},     {Rgb(255, 0, 0), Rgb(255, 255, 0)},
-        {Rgb(255, 168, 0), Rgb(175, 50, 0)},    {Rgb(255, 128, 0), Rgb(174, 255, 142)},
-        {Rgb(255, 255, 255), Rgb(0, 255, 0)},   {Rgb(1, 254, 77), Rgb(254, 1, 78)},
+        {Rgb(0, 0, 0), Rgb(255, 255, 255)},   {Rgb(255, 0, 0), Rgb(255, 255, 0)},
+        {Rgb(255, 168, 0), Rgb(175, 50, 0)},  {Rgb(255, 128, 0), Rgb(174, 255, 142)},
+        {Rgb(255, 255, 255), Rgb(0, 255, 0)}, {Rgb(1, 254, 77), Rgb(254, 1, 78)},
     };
     for (const auto& pair : pairs) {
         bit_color out = Rgb(9, 9, 9, 0x42);
@@ -59,13 +61,13 @@ TEST_F(RasterTest, ColorInterpExtrapolatesAndWrapsWithoutClamping) {
         uint8 expected;
     };
     const Case cases[] = {
-        {128, 255, 1.18f, 21},    // 277.86 -> 277 -> 21
-        {0, 255, -0.18f, 211},    // -45.9 -> -45 -> 211
-        {100, 0, 1.001f, 0},      // -0.1 truncates toward zero, to 0, not 255
-        {100, 0, 0.999f, 0},      // 0.1 -> 0
-        {0, 100, 2.56f, 255},     // 255.99999 -> 255: truncated, not rounded
-        {0, 100, 2.6f, 3},        // 259.99999 -> 259 -> 3
-        {0, 255, 0.999f, 254},    // 254.74 -> 254
+        {128, 255, 1.18f, 21},         // 277.86 -> 277 -> 21
+        {0, 255, -0.18f, 211},         // -45.9 -> -45 -> 211
+        {100, 0, 1.001f, 0},           // -0.1 truncates toward zero, to 0, not 255
+        {100, 0, 0.999f, 0},           // 0.1 -> 0
+        {0, 100, 2.56f, 255},          // 255.99999 -> 255: truncated, not rounded
+        {0, 100, 2.6f, 3},             // 259.99999 -> 259 -> 3
+        {0, 255, 0.999f, 254},         // 254.74 -> 254
         {255, 0, 1.0f / 255.0f, 253},  // t x -255 is a hair over 1: 253.99999 -> 253
     };
     for (const Case& c : cases) {
@@ -78,7 +80,8 @@ TEST_F(RasterTest, ColorInterpExtrapolatesAndWrapsWithoutClamping) {
 }
 
 TEST_F(RasterTest, ColorInterpMatchesTheDoubleFormulaOverAGrid) {
-    const float ts[] = {0.0f, 0.25f, 1.0f / 3.0f, 0.5f, 94.0f / 95.0f, 95.0f / 116.0f, 1.0f, 112.0f / 95.0f, 1.24f};
+    const float ts[] = {0.0f,           0.25f, 1.0f / 3.0f,    0.5f, 94.0f / 95.0f,
+                        95.0f / 116.0f, 1.0f,  112.0f / 95.0f, 1.24f};
     for (int a = 0; a < 256; a += 17) {
         for (int b = 0; b < 256; b += 15) {
             for (float t : ts) {
@@ -110,8 +113,7 @@ TEST_F(RasterTest, DrawLineWritesTheSpecifiedPixels) {
         {0, 0, 2, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
         {3, 3, 0, 0, {{3, 3}, {2, 2}, {1, 1}}},
         {10, 5, 10, 1, {{10, 5}, {10, 4}, {10, 3}, {10, 2}}},
-        {20, 20, 30, 23, {{20, 20}, {21, 20}, {22, 20}, {23, 20}, {24, 21},
-                          {25, 21}, {26, 21}, {27, 22}, {28, 22}, {29, 22}}},
+        {20, 20, 26, 22, {{20, 20}, {21, 20}, {22, 20}, {23, 21}, {24, 21}, {25, 21}}},
         {50, 50, 47, 51, {{50, 50}, {49, 50}, {48, 50}}},
         {60, 60, 61, 58, {{60, 60}, {60, 59}}},
     };
@@ -150,8 +152,8 @@ TEST_F(RasterTest, DrawLineFollowsTheLaggingStepperInEveryDirection) {
                 if (!inside) continue;  // the primitive does not clip; keep to the bitmap
                 Fill(kSentinel);
                 view->DrawLine(s.x, s.y, x2, y2, kInk);
-                ASSERT_EQ(WrittenPixels(), expected) << "DrawLine(" << s.x << ", " << s.y << ", " << x2 << ", " << y2
-                                                     << ")";
+                ASSERT_EQ(WrittenPixels(), expected)
+                    << "DrawLine(" << s.x << ", " << s.y << ", " << x2 << ", " << y2 << ")";
             }
         }
     }
@@ -260,9 +262,18 @@ TEST_F(RasterTest, DottedRadiusTwoCircleIsTwelvePixels) {
     const int32 cy = 60;
     view->DrawCircle(cx, cy, 2, kInk, false);
     // Steps (0, 2) and (1, 2); the walk ends at (2, 1), no final call.
-    EXPECT_EQ(WrittenPixels(), Pixels({{100, 62}, {102, 60}, {100, 58}, {98, 60},
-                                       {101, 62}, {102, 61}, {102, 59}, {101, 58},
-                                       {99, 58}, {98, 59}, {98, 61}, {99, 62}}))
+    EXPECT_EQ(WrittenPixels(), Pixels({{100, 62},
+                                       {102, 60},
+                                       {100, 58},
+                                       {98, 60},
+                                       {101, 62},
+                                       {102, 61},
+                                       {102, 59},
+                                       {101, 58},
+                                       {99, 58},
+                                       {98, 59},
+                                       {98, 61},
+                                       {99, 62}}))
         << Picture(cx - 4, cy - 4, cx + 4, cy + 4);
 }
 

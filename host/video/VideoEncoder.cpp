@@ -1,0 +1,297 @@
+#include "host/video/VideoEncoder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "host/video/FrameZoom.h"
+#include "host/video/Interrupt.h"
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+// The encoder reads frames from this descriptor; 0 to 2 stay the usual ones.
+constexpr int kFrameDescriptor = 3;
+// Our ends of pipes move above this, clear of the descriptors set up above.
+constexpr int kFirstPrivateDescriptor = 10;
+constexpr const char* kPulseRate = "1000000/16777";
+constexpr size_t kComplaintTail = 4096;
+
+std::string Lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string SizeArgument(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// The palette pass holds every frame until the end, so it runs at window
+// size and the enlargement comes after it.
+std::string GifFilter(int zoom) {
+    std::string filter = "fps=" + std::to_string(kGifFramesPerSecond) +
+                         ",split[frames][copy];[copy]palettegen=stats_mode=full[palette];"
+                         "[frames][palette]paletteuse";
+    if (zoom > 1) filter += ",scale=iw*" + std::to_string(zoom) + ":ih*" + std::to_string(zoom) + ":flags=neighbor";
+    return filter;
+}
+
+std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
+    std::vector<std::string> arguments;
+    switch (format) {
+        case VideoFormat::Mp4:
+        case VideoFormat::Matroska:
+            arguments = {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p"};
+            if (withSound) arguments.insert(arguments.end(), {"-c:a", "aac", "-b:a", "192k"});
+            if (format == VideoFormat::Mp4) {
+                arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
+            } else {
+                arguments.insert(arguments.end(), {"-f", "matroska"});
+            }
+            break;
+        case VideoFormat::WebM:
+            arguments = {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
+                         "-row-mt", "1", "-pix_fmt", "yuv420p"};
+            if (withSound) arguments.insert(arguments.end(), {"-c:a", "libopus", "-b:a", "128k"});
+            arguments.insert(arguments.end(), {"-f", "webm"});
+            break;
+        case VideoFormat::Gif:
+            arguments = {"-loop", "0", "-f", "gif"};
+            break;
+    }
+    return arguments;
+}
+
+// The last line with something on it in the encoder's complaints.
+std::string LastLine(FILE* file) {
+    if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) return {};
+    const long size = std::ftell(file);
+    const long start = std::max(0L, size - static_cast<long>(kComplaintTail));
+    std::string text(static_cast<size_t>(size - start), '\0');
+    if (std::fseek(file, start, SEEK_SET) != 0) return {};
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    const size_t newline = text.find_last_of("\r\n");
+    return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+int MoveAbove(int fd, int floor) {
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, floor);
+    close(fd);
+    return moved;
+}
+
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+
+    SpawnSetup(int frameSource, int complaints) {
+        // Standard error first: the complaints file may sit on descriptor 3.
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, complaints, STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, frameSource, kFrameDescriptor);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+        // Its own process group, so Ctrl+C in the terminal reaches only us
+        // and we decide what happens to the encoder; default signals, as
+        // ours ignore SIGPIPE and catch SIGINT and SIGTERM.
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigset_t reset;
+        sigemptyset(&none);
+        sigemptyset(&reset);
+        for (int signal : {SIGPIPE, SIGINT, SIGTERM}) sigaddset(&reset, signal);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &reset);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+std::optional<VideoFormat> VideoFormatForPath(const std::string& path) {
+    const std::string extension = Lowercase(std::filesystem::path(path).extension().string());
+    if (extension == ".mp4") return VideoFormat::Mp4;
+    if (extension == ".mkv") return VideoFormat::Matroska;
+    if (extension == ".webm") return VideoFormat::WebM;
+    if (extension == ".gif") return VideoFormat::Gif;
+    return std::nullopt;
+}
+
+bool CarriesSound(VideoFormat format) { return format != VideoFormat::Gif; }
+
+std::vector<std::string> EncoderArguments(const VideoSettings& settings, const std::string& outputPath) {
+    const bool gif = settings.format == VideoFormat::Gif;
+    const int inputZoom = gif ? 1 : settings.zoom;
+    std::vector<std::string> arguments = {
+        "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "bgr0",
+        "-video_size", SizeArgument(settings.width * inputZoom, settings.height * inputZoom),
+        "-framerate", kPulseRate, "-i", "pipe:" + std::to_string(kFrameDescriptor)};
+    const bool withSound = CarriesSound(settings.format) && !settings.audioPath.empty();
+    if (withSound) arguments.insert(arguments.end(), {"-i", settings.audioPath, "-map", "0:v:0", "-map", "1:a:0"});
+    if (gif) arguments.insert(arguments.end(), {"-vf", GifFilter(settings.zoom)});
+    const std::vector<std::string> codecs = CodecArguments(settings.format, withSound);
+    arguments.insert(arguments.end(), codecs.begin(), codecs.end());
+    arguments.push_back(outputPath);
+    return arguments;
+}
+
+VideoEncoder::~VideoEncoder() { Abandon(); }
+
+bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outputPath, bool overwrite,
+                         std::string* error) {
+    Abandon();
+    settings_ = settings;
+    outputPath_ = outputPath;
+    if (!output_.Create(outputPath, overwrite, error)) return false;
+
+    int pipeEnds[2];
+    complaints_ = std::tmpfile();
+    if (complaints_ == nullptr || pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        *error = outputPath + ": cannot set up the encoder: " + std::strerror(errno);
+        Abandon();
+        return false;
+    }
+    const int frameSource = MoveAbove(pipeEnds[0], kFirstPrivateDescriptor);
+    frames_ = MoveAbove(pipeEnds[1], kFirstPrivateDescriptor);
+
+    std::vector<std::string> arguments{settings.program};
+    for (std::string& argument : EncoderArguments(settings, output_.TemporaryPath()))
+        arguments.push_back(std::move(argument));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int spawned = 0;
+    {
+        SpawnSetup setup(frameSource, fileno(complaints_));
+        spawned = posix_spawnp(&child_, settings.program.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                               environ);
+    }
+    close(frameSource);
+    if (spawned != 0) {
+        child_ = -1;
+        *error = spawned == ENOENT ? "cannot find the " + settings.program +
+                                         " program, which makes the videos; install ffmpeg or put it on PATH"
+                                   : "cannot run " + settings.program + ": " + std::strerror(spawned);
+        Abandon();
+        return false;
+    }
+    const size_t zoomedSize = static_cast<size_t>(settings.width) * settings.height * settings.zoom * settings.zoom;
+    if (settings.zoom > 1 && settings.format != VideoFormat::Gif) zoomed_.resize(zoomedSize);
+    return true;
+}
+
+bool VideoEncoder::WriteFrame(std::span<const uint32_t> pixels, std::string* error) {
+    if (child_ < 0) {
+        *error = outputPath_ + ": the encoder is not running";
+        return false;
+    }
+    std::span<const uint32_t> frame = pixels.first(static_cast<size_t>(settings_.width) * settings_.height);
+    if (!zoomed_.empty()) {
+        ZoomNearest(frame, settings_.width, settings_.height, settings_.zoom, zoomed_);
+        frame = zoomed_;
+    }
+    return WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size_bytes(), error);
+}
+
+bool VideoEncoder::WriteAll(const uint8_t* bytes, size_t size, std::string* error) {
+    while (size > 0) {
+        if (InterruptGuard::Caught() != 0) {
+            *error = outputPath_ + ": interrupted; nothing written";
+            Abandon();
+            return false;
+        }
+        const ssize_t written = write(frames_, bytes, size);
+        if (written > 0) {
+            bytes += written;
+            size -= static_cast<size_t>(written);
+        } else if (written < 0 && errno != EINTR) {
+            // The encoder is gone (EPIPE); its own words say why.
+            close(frames_);
+            frames_ = -1;
+            *error = EncoderFailure(WaitForEncoder());
+            Abandon();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VideoEncoder::Finish(std::string* error) {
+    if (child_ < 0) {
+        *error = outputPath_ + ": the encoder is not running";
+        return false;
+    }
+    close(frames_);
+    frames_ = -1;
+    const int status = WaitForEncoder();
+    if (status != 0 || InterruptGuard::Caught() != 0) {
+        *error = EncoderFailure(status);
+        Abandon();
+        return false;
+    }
+    CloseStreams();
+    return output_.Commit(error);
+}
+
+int VideoEncoder::WaitForEncoder() {
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0) {
+        if (errno != EINTR) break;
+        if (InterruptGuard::Caught() != 0) kill(child_, SIGKILL);
+    }
+    child_ = -1;
+    waitStatus_ = status;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string VideoEncoder::EncoderFailure(int status) {
+    if (InterruptGuard::Caught() != 0) return outputPath_ + ": interrupted; nothing written";
+    if (status < 0 && WIFSIGNALED(waitStatus_))
+        return outputPath_ + ": " + settings_.program + " was stopped by signal " + std::to_string(WTERMSIG(waitStatus_));
+    const std::string complaint = LastLine(complaints_);
+    return outputPath_ + ": " + settings_.program + " failed (exit status " + std::to_string(status) + ")" +
+           (complaint.empty() ? "" : ": " + complaint);
+}
+
+void VideoEncoder::Abandon() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+    }
+    CloseStreams();
+    output_.Abandon();
+}
+
+void VideoEncoder::CloseStreams() {
+    if (frames_ >= 0) close(frames_);
+    frames_ = -1;
+    if (complaints_ != nullptr) std::fclose(complaints_);
+    complaints_ = nullptr;
+    zoomed_.clear();
+}
+
+}  // namespace host
