@@ -1,8 +1,8 @@
-// Per-frame cost of the four display modes (Parts 3.3, 3.4): one iteration
+// Per-frame cost of the four display modes: one iteration
 // is one call of the mode, drawing into frontBitmap as DrawSpectrum would
 // after the effect.
 //
-//   Mode/<mode>/Default  the mode's record as Part 2.1's defaults leave it
+//   Mode/<mode>/Default  the mode's record as the defaults leave it
 //                        (elements 67, peakOffset 5, default colours and
 //                        switches), on a typical falling spectrum
 //   Mode/<mode>/Full72   the same record at 72 elements, both switches on,
@@ -79,7 +79,7 @@ void BM_Mode(benchmark::State& state) {
         state.SkipWithError("the engine was built without bitmaps");
         return;
     }
-    // The defaults of Part 2.1, as SpectrumPrefs sets them for a fresh file.
+    // The defaults, as SpectrumPrefs sets them for a fresh file.
     engine.prefs.SetDefaults();
     view->frameMode = Mode;
     view->frameSettings = engine.prefs.modes[Mode];

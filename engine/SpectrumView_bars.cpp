@@ -1,11 +1,11 @@
-// SpectrumView's bar and wave modes (Part 3.3): display modes 1 "Tall Pines"
+// SpectrumView's bar and wave modes: display modes 1 "Tall Pines"
 // and 3 "Shrubbery ".
 //
 // Both read the frame's settings snapshot (frameSettings, already clamped to
 // elements 1..72 and peakOffset 0..10), never prefs. Level fractions are
 // (L / 255.0) × scale in double, division first, truncated toward zero;
 // every fraction handed to ColorInterp is single precision. The layouts
-// follow from n alone; the spec's tables are what these formulas give.
+// follow from n alone: no table of widths or columns is kept.
 
 #include "engine/SpectrumView.h"
 

@@ -1,11 +1,11 @@
-// SpectrumView's flame and ring modes (Part 3.4): display modes 2 "Dry Brush "
+// SpectrumView's flame and ring modes: display modes 2 "Dry Brush "
 // and 0 "Hot Embers".
 //
 // Both read the frame's settings snapshot (frameSettings, already clamped to
 // elements 1..72 and peakOffset 0..10), never prefs. Level fractions are
 // (L / 255.0) × scale in double, division first, truncated toward zero;
 // every fraction handed to ColorInterp is single precision. The layouts
-// follow from n alone; the spec's tables are what these formulas give.
+// follow from n alone: no table of widths or columns is kept.
 
 #include "engine/SpectrumView.h"
 

@@ -1,10 +1,10 @@
-// SpectrumView's raster primitives (Part 3.2): colour mixing, lines and
+// SpectrumView's raster primitives: colour mixing, lines and
 // circles written as whole 32-bit words straight into frontBitmap.
 //
 // Every primitive asks frontBitmap for Bits() and BytesPerRow() once per
 // call, since the bitmaps swap roles after each frame. The paths the display
 // modes use carry no bounds test; the callers keep their pixels inside the
-// bitmap (Parts 3.3 and 3.4).
+// bitmap (see the display modes).
 
 #include <cstddef>
 #include <cstring>

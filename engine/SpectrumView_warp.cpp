@@ -6,9 +6,9 @@
 #include "engine/SpectrumView.h"
 #include "engine/pixelquad.h"
 
-using pixelquad::Quad;
-
 namespace {
+
+using Vector = Quad::Vector;
 
 constexpr int32 kPixelBytes = 4;
 constexpr int32 kTableRows = 120;
@@ -41,46 +41,36 @@ void moveNode(WarpNode& node, bool horizontally) {
     if (node.offsetY < -1 || node.offsetY > 2) node.velocityY = -node.velocityY;
 }
 
-// The four neighbourhoods of two pairs, each pair sampled around its point:
-// the point and its right neighbour, the two above them, the two below-right
-// and the two below-left. Column -1 reads as black.
+// The four neighbourhoods that a block row's two pairs sample, each pair
+// around its own point: the point and its right neighbour, the two above
+// them, the two below-right and the two below-left.
 struct Samples {
-    Quad centre;
-    Quad above;
-    Quad belowRight;
-    Quad belowLeft;
+    Vector centre;
+    Vector above;
+    Vector belowRight;
+    Vector belowLeft;
 };
 
-class SourceReader {
-public:
-    explicit SourceReader(const BBitmap* bitmap)
-        : bits_(static_cast<const uint8*>(bitmap->Bits())), bytesPerRow_(bitmap->BytesPerRow()) {}
+// The two pixels left of and at `pixel`, of column x >= 0: column -1 reads as
+// black, built in `edge`.
+const uint8* leftPairOf(const uint8* pixel, int32 x, uint8 (&edge)[8]) {
+    if (x > 0) return pixel - kPixelBytes;
+    std::memset(edge, 0, kPixelBytes);
+    std::memcpy(edge + kPixelBytes, pixel, kPixelBytes);
+    return edge;
+}
 
-    Samples Around(Point first, Point second) {
-        return {pixelquad::loadPairs(At(first.x, first.y), At(second.x, second.y)),
-                pixelquad::loadPairs(At(first.x, first.y - 1), At(second.x, second.y - 1)),
-                pixelquad::loadPairs(At(first.x + 1, first.y + 1), At(second.x + 1, second.y + 1)),
-                pixelquad::loadPairs(LeftOf(first.x, first.y + 1, edgeFirst_),
-                                     LeftOf(second.x, second.y + 1, edgeSecond_))};
-    }
-
-private:
-    const uint8* At(int32 x, int32 y) const { return bits_ + y * bytesPerRow_ + x * kPixelBytes; }
-
-    // Pixels x - 1 and x of row y; at x = 0 a black pixel and pixel 0, built
-    // in `edge`.
-    const uint8* LeftOf(int32 x, int32 y, uint8 (&edge)[8]) const {
-        if (x > 0) return At(x - 1, y);
-        std::memset(edge, 0, kPixelBytes);
-        std::memcpy(edge + kPixelBytes, At(0, y), kPixelBytes);
-        return edge;
-    }
-
-    const uint8* bits_;
-    int32 bytesPerRow_;
-    uint8 edgeFirst_[8] = {};
-    uint8 edgeSecond_[8] = {};
-};
+// The samples around the pixels at `first` and `second` (columns
+// firstX and secondX) of a picture with `bytesPerRow`.
+Samples samplesAround(const uint8* first, int32 firstX, const uint8* second, int32 secondX, int32 bytesPerRow) {
+    const uint8* firstBelow = first + bytesPerRow;
+    const uint8* secondBelow = second + bytesPerRow;
+    uint8 edgeFirst[8];
+    uint8 edgeSecond[8];
+    return {Quad::LoadPairs(first, second), Quad::LoadPairs(first - bytesPerRow, second - bytesPerRow),
+            Quad::LoadPairs(firstBelow + kPixelBytes, secondBelow + kPixelBytes),
+            Quad::LoadPairs(leftPairOf(firstBelow, firstX, edgeFirst), leftPairOf(secondBelow, secondX, edgeSecond))};
+}
 
 }  // namespace
 
@@ -99,30 +89,48 @@ void SpectrumView::Warp() {
 }
 
 void SpectrumView::WarpSub(int x0, int y0, int column, int row) {
-    const Point topLeft = positionOf(warpGrid[row][column]);
-    const Point topRight = positionOf(warpGrid[row][column + 1]);
-    const Point leftStep = stepBetween(topLeft, positionOf(warpGrid[row + 1][column]), kBlockSize);
-    const Point rightStep = stepBetween(topRight, positionOf(warpGrid[row + 1][column + 1]), kBlockSize);
-    SourceReader source(backBitmap);
-    uint8* out = static_cast<uint8*>(frontBitmap->Bits()) + y0 * frontBitmap->BytesPerRow() + x0 * kPixelBytes;
-    Point left = topLeft;
-    Point right = topRight;
-    for (int32 i = 0; i < kBlockSize; ++i, out += frontBitmap->BytesPerRow()) {
-        int32 tableRow = warpCounter + y0 + i;
-        if (tableRow >= kTableRows) tableRow -= kTableRows;
-        const Point step = stepBetween(left, right, kBlockSize);
-        const Samples samples = source.Around(left, {left.x + 2 * step.x, left.y + 2 * step.y});
-        const Quad cooling = pixelquad::splat(warpTable[tableRow] + x0);
-        if (useMMX) {
-            pixelquad::store(out, pixelquad::quarterSum(samples.centre, samples.above, samples.belowRight,
-                                                        samples.belowLeft, cooling));
-        } else {
-            const Quad cooled = pixelquad::meanCooled(samples.centre, samples.above, samples.belowRight,
-                                                      samples.belowLeft, cooling);
-            pixelquad::store(out, pixelquad::withAlpha(cooled, pixelquad::load(out)));
+    const int32 bytesPerRow = backBitmap->BytesPerRow();
+    // Where each block row's two pairs sample, as byte offsets into the
+    // source picture, and their columns.
+    int32 firstOffset[kBlockSize];
+    int32 secondOffset[kBlockSize];
+    int32 firstColumn[kBlockSize];
+    int32 secondColumn[kBlockSize];
+    {
+        const WarpNode* top = warpGrid[row] + column;
+        const WarpNode* bottom = warpGrid[row + 1] + column;
+        Point left = positionOf(top[0]);
+        Point right = positionOf(top[1]);
+        const Point leftStep = stepBetween(left, positionOf(bottom[0]), kBlockSize);
+        const Point rightStep = stepBetween(right, positionOf(bottom[1]), kBlockSize);
+        for (int32 i = 0; i < kBlockSize; ++i) {
+            const Point step = stepBetween(left, right, kBlockSize);
+            const Point second = {left.x + 2 * step.x, left.y + 2 * step.y};
+            firstOffset[i] = left.y * bytesPerRow + left.x * kPixelBytes;
+            secondOffset[i] = second.y * bytesPerRow + second.x * kPixelBytes;
+            firstColumn[i] = left.x;
+            secondColumn[i] = second.x;
+            left = {left.x + leftStep.x, left.y + leftStep.y};
+            right = {right.x + rightStep.x, right.y + rightStep.y};
         }
-        left = {left.x + leftStep.x, left.y + leftStep.y};
-        right = {right.x + rightStep.x, right.y + rightStep.y};
+    }
+    const auto* source = static_cast<const uint8*>(backBitmap->Bits());
+    uint8* out = static_cast<uint8*>(frontBitmap->Bits()) + y0 * bytesPerRow + x0 * kPixelBytes;
+    const bool mmx = useMMX;
+    int32 tableRow = warpCounter + y0;
+    for (int32 i = 0; i < kBlockSize; ++i, ++tableRow, out += bytesPerRow) {
+        if (tableRow >= kTableRows) tableRow -= kTableRows;
+        const Samples samples = samplesAround(source + firstOffset[i], firstColumn[i], source + secondOffset[i],
+                                              secondColumn[i], bytesPerRow);
+        const Vector cooling = Quad::Splat(warpTable[tableRow] + x0);
+        if (mmx) {
+            Quad::Store(out, Quad::QuarterSum(samples.centre, samples.above, samples.belowRight, samples.belowLeft,
+                                              cooling));
+        } else {
+            const Vector cooled =
+                Quad::MeanCooled(samples.centre, samples.above, samples.belowRight, samples.belowLeft, cooling);
+            Quad::Store(out, Quad::WithAlpha(cooled, Quad::Load(out)));
+        }
     }
 }
 

@@ -15,6 +15,9 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"render", RunRenderCommand, "run the visualiser headlessly and write its frames"},
+    {"analyze", RunAnalyzeCommand, "write the levels the host would hand the visualiser"},
+    {"play", RunPlayCommand, "play a sound (the demo by default) with the visualiser on the desktop"},
+    {"listen", RunListenCommand, "show what an audio capture device hears (the desktop's sound by default)"},
 };
 
 void PrintUsage(FILE* out) {

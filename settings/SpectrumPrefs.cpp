@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdio>
+#include <new>
+
+#include "settings/SpectrumPrefsWin.h"
 
 namespace {
 
@@ -158,7 +161,17 @@ SpectrumPrefs::SpectrumPrefs(BEntry entry) {
     Load(*this);
 }
 
-SpectrumPrefs::~SpectrumPrefs() = default;
+SpectrumPrefs::~SpectrumPrefs() {
+    SpectrumPrefsWindow* open = nullptr;
+    {
+        BAutolock<BLocker> hold(&lock);
+        if (windowShown) open = window;
+    }
+    // The window's handlers take `lock` inside the window's lock, so the
+    // window is locked with `lock` free. A window that closed meanwhile
+    // fails the Lock.
+    if (open && open->Lock()) open->Quit();
+}
 
 void SpectrumPrefs::SetDefaults() {
     BAutolock<BLocker> hold(&lock);
@@ -179,6 +192,28 @@ void SpectrumPrefs::Save() {
 }
 
 void SpectrumPrefs::ShowWindow() {
-    BAutolock<BLocker> hold(&lock);
-    if (windowShown) return;
+    BRect frame;
+    {
+        BAutolock<BLocker> hold(&lock);
+        if (windowShown) return;
+        // Claimed at once, so a second caller meanwhile opens nothing.
+        windowShown = true;
+        frame = BRect(prefsPosition, prefsPosition);
+    }
+    // The window sizes itself to its panel; it loads the controls under its
+    // own lock, so `lock` is not held while it is made.
+    SpectrumPrefsWindow* created = new (std::nothrow) SpectrumPrefsWindow(frame, *this);
+    if (!created) {
+        {
+            BAutolock<BLocker> hold(&lock);
+            windowShown = false;
+        }
+        ShowAllocationAlert("preferences");
+        return;
+    }
+    {
+        BAutolock<BLocker> hold(&lock);
+        window = created;
+    }
+    created->Show();
 }

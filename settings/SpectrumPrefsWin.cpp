@@ -80,7 +80,11 @@ void Load(BControl* control, int32 value) {
     if (control) control->SetValue(value);
 }
 
-int32 ValueOf(const BControl* control) { return control ? control->Value() : 0; }
+// The panel's control of an entry; null without a panel.
+template <typename Control>
+Control* ControlOf(PrefsView* panel, Control* PrefsView::*field) {
+    return panel ? panel->*field : nullptr;
+}
 
 // Runs `edit` on the selected record with the settings locked.
 template <typename Edit>
@@ -104,6 +108,21 @@ void TakeColor(SpectrumPrefs& prefs, const PickerEntry& entry, const BMessage* m
     });
 }
 
+// Opens the entry's picker over the window's left-top, on the selected
+// record's colour, unless that picker is open already.
+void OpenPicker(SpectrumPrefsWindow& window, const PickerEntry& entry) {
+    ColorWin*& picker = window.*entry.picker;
+    if (picker) return;
+    bit_color color;
+    {
+        BAutolock<BLocker> hold(&window.prefs.lock);
+        color = window.prefs.current->*entry.color;
+    }
+    picker = new (std::nothrow)
+        ColorWin(window.Frame(), &window, color, entry.title, entry.colorCode, entry.closeCode);
+    if (!picker) ShowAllocationAlert("color picker");
+}
+
 }  // namespace
 
 void ShowAllocationAlert(const char* what) {
@@ -121,8 +140,13 @@ SpectrumPrefsWindow::SpectrumPrefsWindow(BRect frame, SpectrumPrefs& settings)
       peakHighColorWin(nullptr) {
     panel = new (std::nothrow) PrefsView;
     if (panel) {
-        AddChild(panel);
         float width = 0, height = 0;
+        panel->GetPreferredSize(&width, &height);
+        // The window takes the panel's size before the panel joins it: the
+        // panel follows all sides, so a later resize of the window would
+        // grow it past the window by the difference.
+        ResizeTo(width, height);
+        AddChild(panel);
         panel->GetPreferredSize(&width, &height);
         panel->ResizeTo(width, height);
         ResizeTo(width, height);
@@ -162,23 +186,27 @@ void SpectrumPrefsWindow::GetPrefs() {
 
 void SpectrumPrefsWindow::MessageReceived(BMessage* message) {
     const uint32 what = message->what;
-    if (const ModeEntry* entry = Find(kModes, &ModeEntry::code, what)) {
+    if (const ModeEntry* mode = Find(kModes, &ModeEntry::code, what)) {
         {
             BAutolock<BLocker> hold(&prefs.lock);
-            prefs.currentMode = entry->mode;
-            prefs.current = &prefs.modes[entry->mode];
+            prefs.currentMode = mode->mode;
+            prefs.current = &prefs.modes[mode->mode];
         }
         GetPrefs();
     } else if (const EffectEntry* effect = Find(kEffects, &EffectEntry::code, what)) {
         EditRecord(prefs, [&](ModeSettings& record) { record.effect = effect->effect; });
     } else if (const SwitchEntry* toggle = Find(kSwitches, &SwitchEntry::code, what)) {
-        const uint8 on = panel && ValueOf(panel->*toggle->box) == B_CONTROL_ON ? 1 : 0;
-        EditRecord(prefs, [&](ModeSettings& record) { record.*toggle->field = on; });
-    } else if (const SliderEntry* slider = Find(kSliders, &SliderEntry::code, what)) {
-        const int32 value = panel ? ValueOf(panel->*slider->slider) : 0;
-        EditRecord(prefs, [&](ModeSettings& record) { record.*slider->field = value; });
+        if (const BCheckBox* box = ControlOf(panel, toggle->box)) {
+            const uint8 on = box->Value() == B_CONTROL_ON ? 1 : 0;
+            EditRecord(prefs, [&](ModeSettings& record) { record.*toggle->field = on; });
+        }
+    } else if (const SliderEntry* entry = Find(kSliders, &SliderEntry::code, what)) {
+        if (const BSlider* slider = ControlOf(panel, entry->slider)) {
+            const int32 value = slider->Value();
+            EditRecord(prefs, [&](ModeSettings& record) { record.*entry->field = value; });
+        }
     } else if (const PickerEntry* button = Find(kPickers, &PickerEntry::buttonCode, what)) {
-        OpenPicker(*button);
+        OpenPicker(*this, *button);
     } else if (const PickerEntry* color = Find(kPickers, &PickerEntry::colorCode, what)) {
         TakeColor(prefs, *color, message);
     } else if (const PickerEntry* closed = Find(kPickers, &PickerEntry::closeCode, what)) {

@@ -129,13 +129,15 @@ std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicro
         *error = path + ": too long to decode into memory";
         return std::nullopt;
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        *error = path + ": corrupt data: " + Reason(sf_strerror(file.get()));
+    const bool decoderFailed = sf_error(file.get()) != SF_ERR_NO_ERROR;
+    const std::string complaint = decoderFailed ? " (" + Reason(sf_strerror(file.get())) + ")" : "";
+    if (lengthKnown && got < wanted) {
+        *error = path + ": damaged or truncated: only " + std::to_string(got) + " of " + std::to_string(wanted) +
+                 " frames decode" + complaint;
         return std::nullopt;
     }
-    if (wanted >= 0 && got < wanted) {
-        *error = path + ": damaged or truncated: only " + std::to_string(got) + " of " + std::to_string(wanted) +
-                " frames decode";
+    if (decoderFailed) {
+        *error = path + ": corrupt data" + complaint;
         return std::nullopt;
     }
     if (got == 0) {
@@ -157,9 +159,13 @@ bool WriteAudioFile(const std::string& path, const AudioClip& clip, int format, 
                  " channels at " + std::to_string(clip.sampleRate) + " Hz";
         return false;
     }
+    struct stat existing {};
+    const bool existed = stat(path.c_str(), &existing) == 0;
     SndfilePtr file(sf_open(path.c_str(), SFM_WRITE, &info));
     if (!file) {
         *error = path + ": cannot write audio: " + Reason(sf_strerror(nullptr));
+        // Some encoders refuse only after the file was made (Opus at 44.1 kHz).
+        if (!existed) std::remove(path.c_str());
         return false;
     }
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);

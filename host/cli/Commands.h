@@ -5,3 +5,5 @@
 
 int RunRenderCommand(int argc, char** argv);
 int RunAnalyzeCommand(int argc, char** argv);
+int RunPlayCommand(int argc, char** argv);
+int RunListenCommand(int argc, char** argv);

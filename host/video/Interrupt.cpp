@@ -9,7 +9,6 @@ namespace {
 volatile std::sig_atomic_t caughtSignal = 0;
 struct sigaction previousInterrupt {};
 struct sigaction previousTerminate {};
-struct sigaction previousPipe {};
 
 void NoteSignal(int signal) { caughtSignal = signal; }
 
@@ -22,16 +21,11 @@ InterruptGuard::InterruptGuard() {
     note.sa_flags = 0;  // no SA_RESTART: a blocked write or wait returns to its loop
     sigaction(SIGINT, &note, &previousInterrupt);
     sigaction(SIGTERM, &note, &previousTerminate);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &previousPipe);
 }
 
 InterruptGuard::~InterruptGuard() {
     sigaction(SIGINT, &previousInterrupt, nullptr);
     sigaction(SIGTERM, &previousTerminate, nullptr);
-    sigaction(SIGPIPE, &previousPipe, nullptr);
 }
 
 int InterruptGuard::Caught() { return caughtSignal; }

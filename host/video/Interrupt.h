@@ -7,10 +7,9 @@ namespace host {
 
 class InterruptGuard {
 public:
-    // Catches SIGINT and SIGTERM (system calls they interrupt fail with EINTR
-    // rather than restart) and ignores SIGPIPE, so an encoder that dies shows
-    // as a failed write instead of killing us. One guard at a time; the main
-    // thread.
+    // Catches SIGINT and SIGTERM; system calls they interrupt fail with EINTR
+    // rather than restart, so a blocked write or wait gets to look at the
+    // flag. One guard at a time; the main thread.
     InterruptGuard();
     // Puts the previous dispositions back. The thread that made the guard.
     ~InterruptGuard();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,32 +48,6 @@ std::string GifFilter(int zoom) {
     return filter;
 }
 
-std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
-    std::vector<std::string> arguments;
-    switch (format) {
-        case VideoFormat::Mp4:
-        case VideoFormat::Matroska:
-            arguments = {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p"};
-            if (withSound) arguments.insert(arguments.end(), {"-c:a", "aac", "-b:a", "192k"});
-            if (format == VideoFormat::Mp4) {
-                arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
-            } else {
-                arguments.insert(arguments.end(), {"-f", "matroska"});
-            }
-            break;
-        case VideoFormat::WebM:
-            arguments = {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
-                         "-row-mt", "1", "-pix_fmt", "yuv420p"};
-            if (withSound) arguments.insert(arguments.end(), {"-c:a", "libopus", "-b:a", "128k"});
-            arguments.insert(arguments.end(), {"-f", "webm"});
-            break;
-        case VideoFormat::Gif:
-            arguments = {"-loop", "0", "-f", "gif"};
-            break;
-    }
-    return arguments;
-}
-
 // The last line with something on it in the encoder's complaints.
 std::string LastLine(FILE* file) {
     if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) return {};
@@ -105,8 +80,8 @@ struct SpawnSetup {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
         // Its own process group, so Ctrl+C in the terminal reaches only us
-        // and we decide what happens to the encoder; default signals, as
-        // ours ignore SIGPIPE and catch SIGINT and SIGTERM.
+        // and we decide what happens to the encoder; default signals, as we
+        // may be catching SIGINT and SIGTERM and ignoring SIGPIPE.
         posix_spawnattr_init(&attributes);
         sigset_t none;
         sigset_t reset;
@@ -139,6 +114,32 @@ std::optional<VideoFormat> VideoFormatForPath(const std::string& path) {
 
 bool CarriesSound(VideoFormat format) { return format != VideoFormat::Gif; }
 
+std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
+    std::vector<std::string> arguments;
+    switch (format) {
+        case VideoFormat::Mp4:
+        case VideoFormat::Matroska:
+            arguments = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
+            if (withSound) arguments.insert(arguments.end(), {"-c:a", "aac", "-b:a", "192k"});
+            if (format == VideoFormat::Mp4) {
+                arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
+            } else {
+                arguments.insert(arguments.end(), {"-f", "matroska"});
+            }
+            break;
+        case VideoFormat::WebM:
+            arguments = {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
+                         "-row-mt", "1", "-pix_fmt", "yuv420p"};
+            if (withSound) arguments.insert(arguments.end(), {"-c:a", "libopus", "-b:a", "128k"});
+            arguments.insert(arguments.end(), {"-f", "webm"});
+            break;
+        case VideoFormat::Gif:
+            arguments = {"-loop", "0", "-f", "gif"};
+            break;
+    }
+    return arguments;
+}
+
 std::vector<std::string> EncoderArguments(const VideoSettings& settings, const std::string& outputPath) {
     const bool gif = settings.format == VideoFormat::Gif;
     const int inputZoom = gif ? 1 : settings.zoom;
@@ -165,15 +166,19 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
     outputPath_ = outputPath;
     if (!output_.Create(outputPath, overwrite, error)) return false;
 
-    int pipeEnds[2];
+    // A socket pair rather than a pipe: sending with MSG_NOSIGNAL turns an
+    // encoder that died into an error instead of a SIGPIPE.
+    int ends[2];
     complaints_ = std::tmpfile();
-    if (complaints_ == nullptr || pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    if (complaints_ == nullptr || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         *error = outputPath + ": cannot set up the encoder: " + std::strerror(errno);
         Abandon();
         return false;
     }
-    const int frameSource = MoveAbove(pipeEnds[0], kFirstPrivateDescriptor);
-    frames_ = MoveAbove(pipeEnds[1], kFirstPrivateDescriptor);
+    shutdown(ends[0], SHUT_WR);
+    shutdown(ends[1], SHUT_RD);
+    const int frameSource = MoveAbove(ends[0], kFirstPrivateDescriptor);
+    frames_ = MoveAbove(ends[1], kFirstPrivateDescriptor);
 
     std::vector<std::string> arguments{settings.program};
     for (std::string& argument : EncoderArguments(settings, output_.TemporaryPath()))
@@ -222,7 +227,7 @@ bool VideoEncoder::WriteAll(const uint8_t* bytes, size_t size, std::string* erro
             Abandon();
             return false;
         }
-        const ssize_t written = write(frames_, bytes, size);
+        const ssize_t written = send(frames_, bytes, size, MSG_NOSIGNAL);
         if (written > 0) {
             bytes += written;
             size -= static_cast<size_t>(written);

@@ -8,9 +8,12 @@
 // and leaves nothing behind.
 //
 // Containers and codecs, as their players expect:
-//   .mp4   H.264 (yuv420p) and AAC, index at the front (+faststart)
-//   .mkv   H.264 (yuv420p) and AAC
-//   .webm  VP9 (yuv420p) and Opus
+//   .mp4   H.264 (yuv420p, x264 "veryfast" at CRF 18: at this picture size
+//          the slower presets cost twice the time for little gain) and AAC,
+//          index at the front (+faststart)
+//   .mkv   the same; Matroska counts time in milliseconds, so players see
+//          the frame rate rounded
+//   .webm  VP9 (yuv420p) and Opus, in milliseconds likewise
 //   .gif   one palette made for the whole video, 50 frames a second (a
 //          delay of 2 hundredths, which GIF can express), no sound
 #pragma once
@@ -53,6 +56,10 @@ struct VideoSettings {
     std::string program = "ffmpeg";
 };
 
+// The encoder options for `format`: codecs, their settings and the muxer,
+// with or without a sound track. Any thread.
+std::vector<std::string> CodecArguments(VideoFormat format, bool withSound);
+
 // The program's arguments, after its name, to read raw frames from file
 // descriptor 3 and write `outputPath` in `settings`' format. Any thread.
 std::vector<std::string> EncoderArguments(const VideoSettings& settings, const std::string& outputPath);
@@ -68,8 +75,7 @@ public:
     // Prepares `outputPath` (refusing an existing file unless `overwrite`)
     // and starts the encoder. False with *error set ("PATH: reason", or that
     // ffmpeg is missing) otherwise. All calls: one thread, the one that
-    // renders; it should hold an InterruptGuard, or SIGPIPE ends the process
-    // when the encoder dies.
+    // renders; with an InterruptGuard, Ctrl+C stops the video cleanly.
     bool Start(const VideoSettings& settings, const std::string& outputPath, bool overwrite, std::string* error);
 
     // Sends one picture of width x height words. False with *error set, and
@@ -97,7 +103,7 @@ private:
     std::string outputPath_;
     PendingOutput output_;
     pid_t child_ = -1;
-    int frames_ = -1;        // write end of the frame pipe
+    int frames_ = -1;             // our end of the frame stream
     FILE* complaints_ = nullptr;  // the encoder's standard error
     int waitStatus_ = 0;
     std::vector<uint32_t> zoomed_;

@@ -54,6 +54,7 @@ struct LooperCore {
     bool running = false;
     bool quitting = false;
     bool finished = false;
+    bool dispatching = false;  // a message is taken off the queue and not yet done
     std::deque<QueuedMessage> queue;
     bigtime_t tickInterval = 0;
 
@@ -196,6 +197,7 @@ void BLooper::Loop() {
                     item = std::move(core->queue.front());
                     core->queue.pop_front();
                     haveMessage = true;
+                    core->dispatching = true;
                     break;
                 }
                 if (core->tickInterval <= 0) {
@@ -227,12 +229,13 @@ void BLooper::Loop() {
                 Tick();
             }
         }
-        if (item.completion) item.completion->Signal(haveMessage);
         bool quitting;
         {
             std::lock_guard<std::mutex> guard(core->mutex);
+            core->dispatching = false;
             quitting = core->quitting;
         }
+        if (item.completion) item.completion->Signal(haveMessage);
         if (quitting) break;
         core->Release();
     }
@@ -348,7 +351,8 @@ int32 BLooper::CountQueuedMessages() const {
     std::shared_ptr<kit::LooperCore> core = kit::Registry::Get().Find(this);
     if (!core) return -1;
     std::lock_guard<std::mutex> guard(core->mutex);
-    return core->alive ? static_cast<int32>(core->queue.size()) : -1;
+    if (!core->alive) return -1;
+    return static_cast<int32>(core->queue.size()) + (core->dispatching ? 1 : 0);
 }
 
 void BLooper::SetTickInterval(bigtime_t interval) {

@@ -70,8 +70,8 @@ public:
     // True on the looper's own thread.
     bool IsLooperThread() const;
 
-    // Number of queued messages not yet dispatched; -1 when the looper has
-    // quit. Any thread.
+    // Number of messages not yet dispatched, the one being dispatched
+    // included; -1 when the looper has quit. Any thread but the looper's own.
     int32 CountQueuedMessages() const;
 
 protected:

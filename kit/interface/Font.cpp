@@ -3,9 +3,10 @@
 // One process-wide library holds the FreeType faces and a cache of rendered
 // glyphs. FreeType faces are not thread-safe, so one mutex guards the faces
 // and the cache; the rendered coverage is never evicted, so callers read it
-// after the mutex is released. Glyphs are hinted lightly (vertical only) and
-// measured by their unhinted advances, which keeps widths independent of the
-// pen position and of the hinter.
+// after the mutex is released. Glyphs go through FreeType's autohinter in
+// its normal mode, which snaps stems to the pixel grid so small interface
+// text stays crisp; text is laid out and measured with the hinted advances,
+// whole pixels, so what is measured is what is drawn.
 #include "kit/interface/Font.h"
 
 #include <fontconfig/fontconfig.h>
@@ -87,7 +88,7 @@ struct Glyph {
     int32 top = 0;   // from the baseline up to the bitmap's top edge
     int32 width = 0;
     int32 height = 0;
-    int64 advance = 0;  // unhinted, 16.16 pixels
+    int64 advance = 0;  // hinted, 16.16 pixels
     std::vector<uint8> coverage;
 };
 
@@ -188,9 +189,9 @@ private:
         Glyph glyph;
         FT_Face ftFace = Face(face, size);
         if (!ftFace) return glyph;
-        if (FT_Load_Char(ftFace, codepoint, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return glyph;
+        if (FT_Load_Char(ftFace, codepoint, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL) != 0) return glyph;
         const FT_GlyphSlot slot = ftFace->glyph;
-        glyph.advance = slot->linearHoriAdvance;
+        glyph.advance = static_cast<int64>(slot->advance.x) * 1024;  // 26.6 to 16.16
         const FT_Bitmap& bitmap = slot->bitmap;
         if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0) return glyph;
         glyph.left = slot->bitmap_left;

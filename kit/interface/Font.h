@@ -37,8 +37,8 @@ public:
     uint32 Face() const { return face_; }
 
     // Width in pixels of the text (UTF-8) when drawn in this font: the sum of
-    // the glyphs' unhinted advances, so usually not a whole number. 0 for
-    // null, empty text, or when no font is available.
+    // the glyphs' hinted advances, each a whole number of pixels. 0 for null,
+    // empty text, or when no font is available.
     float StringWidth(const char* text) const;
     // Ascent above and descent below the baseline, and the gap to the next
     // line, unrounded. All 0 when no font is available.
@@ -71,7 +71,7 @@ struct PlacedGlyph {
 // Kit internal: the glyphs of `text` (UTF-8; invalid bytes show as U+FFFD)
 // laid out with the baseline's left end at `origin`. Each glyph starts at
 // the pen position rounded to the nearest pixel; the pen moves by the
-// unhinted advances, so the text spans StringWidth. Empty when no font is
+// hinted advances, so the text spans StringWidth. Empty when no font is
 // available.
 std::vector<PlacedGlyph> LayoutString(const BFont& font, const char* text, BPoint origin);
 

@@ -6,7 +6,9 @@
 // thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,11 @@ public:
     // work).
     BMenuItem(const char* label, BMessage* message, char shortcut = 0, uint32 modifiers = 0);
     ~BMenuItem();
+
+    // new (std::nothrow) gives null when kit::Fault::CreateMenu is forced.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* pointer) noexcept;
 
     BMenuItem(const BMenuItem&) = delete;
     BMenuItem& operator=(const BMenuItem&) = delete;
@@ -58,6 +65,11 @@ public:
                menu_layout layout = B_ITEMS_IN_COLUMN);
     // Deletes the items. A menu window still open is closed first.
     ~BPopUpMenu();
+
+    // new (std::nothrow) gives null when kit::Fault::CreateMenu is forced.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* pointer) noexcept;
 
     BPopUpMenu(const BPopUpMenu&) = delete;
     BPopUpMenu& operator=(const BPopUpMenu&) = delete;

@@ -1,6 +1,7 @@
 #include "kit/screen/Input.h"
 
 #include "kit/app/AppDefs.h"
+#include "kit/interface/MenuWindow.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 
@@ -30,6 +31,8 @@ status_t PostKey(BWindow* window, uint32 what, const char* bytes, uint32 modifie
 }  // namespace
 
 status_t DeliverMouseDown(BWindow* window, BPoint screenPoint, uint32 buttons, uint32 modifiers, int32 clicks) {
+    // A press anywhere else closes an open pop-up menu.
+    MenuWindow::PressDelivered(window);
     return PostMouse(window, B_MOUSE_DOWN, screenPoint, buttons, modifiers, clicks);
 }
 

@@ -12,7 +12,7 @@ struct Pending {
 };
 
 std::mutex gFaultLock;
-std::array<Pending, 4> gFaults;
+std::array<Pending, 5> gFaults;
 
 Pending& Slot(Fault fault) { return gFaults[static_cast<size_t>(fault)]; }
 

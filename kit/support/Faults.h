@@ -11,6 +11,7 @@ enum class Fault {
     AllocateBitmap,   // a BBitmap's InitCheck is B_NO_MEMORY
     CreateWindow,     // new (std::nothrow) of a BWindow gives null
     CreateView,       // new (std::nothrow) of a BView gives null
+    CreateMenu,       // new (std::nothrow) of a BPopUpMenu or BMenuItem gives null
 };
 
 // The next `times` attempts of `fault` fail (with `code` where it applies).

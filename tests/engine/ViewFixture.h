@@ -46,7 +46,7 @@ inline uint32 Word(bit_color color) {
     return word;
 }
 
-// The spec's mix (Part 3.2), written out independently of the engine: one
+// The colour mix, written out independently of the engine: one
 // channel a + t (b - a) in double, truncated toward zero, low 8 bits.
 inline uint8 MixChannel(uint8 a, uint8 b, float t) {
     const double value =

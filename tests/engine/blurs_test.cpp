@@ -23,23 +23,25 @@ std::string Name(const BlurCase& c) {
 
 class BlurPathTest : public effects_reference::EffectsFixture, public ::testing::WithParamInterface<BlurCase> {
 protected:
-    void Run() {
+    void SetUp() override {
+        EffectsFixture::SetUp();
         view->useMMX = GetParam().mmx;
-        effects_reference::RunOnView(*view, GetParam().effect);
     }
 };
 
 TEST_P(BlurPathTest, MatchesThePairByPairReferenceOverManyFrames) {
-    effects_reference::FillRandom(*view->backBitmap, random);
-    effects_reference::FillRandom(*view->frontBitmap, random);
-    view->useMMX = GetParam().mmx;
-    // Enough frames for the smoke's counter to wrap twice.
-    effects_reference::ExpectMatchesReference(*view, GetParam().effect, 240, random);
+    for (const auto rows : {effects_reference::Rows::View, effects_reference::Rows::Quad}) {
+        SCOPED_TRACE(rows == effects_reference::Rows::View ? "the view's rows" : "four-pixel rows");
+        effects_reference::FillRandom(*view->backBitmap, random);
+        effects_reference::FillRandom(*view->frontBitmap, random);
+        // Enough frames for the smoke's counter to wrap twice.
+        effects_reference::ExpectMatchesReference(*view, GetParam().effect, 240, random, rows);
+    }
 }
 
 TEST_P(BlurPathTest, WritesOnlyItsRectangle) {
     effects_reference::FillRandom(*view->backBitmap, random);
-    Run();
+    effects_reference::RunOnView(*view, GetParam().effect);
     const int32 top = GetParam().effect == Effect::Smoke ? 2 : 1;
     const int32 bottom = GetParam().effect == Effect::Smoke ? 117 : 119;
     ExpectWrittenOnly(2, top, 277, bottom, !GetParam().mmx);

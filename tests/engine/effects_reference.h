@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "engine/SpectrumView.h"
+#include "engine/blurrows.h"
 #include "engine/blurtest.h"
+#include "engine/pixelquad.h"
 #include "tests/engine/ViewFixture.h"
 
 namespace effects_reference {
@@ -249,25 +251,40 @@ inline void RunOnView(SpectrumView& view, Effect effect) {
     }
 }
 
+// Which code composes the engine's frames: the view's own methods (AVX2 rows
+// where the processor has them), or the four-pixel rows whatever the
+// processor.
+enum class Rows { View, Quad };
+
 // Runs `frames` frames of `effect` on `view` and on a reference copy of it,
 // both from the same state of the random generator on every frame, each
 // frame's picture fed to the next with a sprinkle of new pixels. Fails at
 // the first frame whose picture, counters or grid differ.
-inline void ExpectMatchesReference(SpectrumView& view, Effect effect, int32 frames, std::mt19937& random) {
+inline void ExpectMatchesReference(SpectrumView& view, Effect effect, int32 frames, std::mt19937& random,
+                                   Rows rows = Rows::View) {
     auto reference = std::make_unique<Effects>(view);
     const int32 bytesPerRow = view.frontBitmap->BytesPerRow();
     for (int32 frame = 0; frame < frames; ++frame) {
         const auto seed = static_cast<unsigned>(random());
         std::srand(seed);
-        RunOnView(view, effect);
+        if (rows == Rows::View) {
+            RunOnView(view, effect);
+        } else {
+            const BlurFrame pictures{static_cast<const uint8*>(view.backBitmap->Bits()),
+                                     static_cast<uint8*>(view.frontBitmap->Bits()), bytesPerRow, view.useMMX};
+            if (effect == Effect::Smoke) BlurRows<Quad>::Smoke(pictures, view.smokeTable, reference->smokeCounter);
+            if (effect == Effect::Wind) BlurRows<Quad>::Wind(pictures);
+        }
         std::srand(seed);
         reference->Run(effect);
         ASSERT_EQ(FirstDifference(BytesOf(*view.frontBitmap), reference->front.Bytes(), bytesPerRow), "")
             << "frame " << frame;
-        ASSERT_EQ(view.smokeCounter, reference->smokeCounter) << "frame " << frame;
-        ASSERT_EQ(view.warpCounter, reference->warpCounter) << "frame " << frame;
-        ASSERT_EQ(std::memcmp(view.warpGrid, reference->warpGrid, sizeof view.warpGrid), 0)
-            << "grid after frame " << frame;
+        if (rows == Rows::View) {
+            ASSERT_EQ(view.smokeCounter, reference->smokeCounter) << "frame " << frame;
+            ASSERT_EQ(view.warpCounter, reference->warpCounter) << "frame " << frame;
+            ASSERT_EQ(std::memcmp(view.warpGrid, reference->warpGrid, sizeof view.warpGrid), 0)
+                << "grid after frame " << frame;
+        }
         Sprinkle(*view.frontBitmap, reference->front, random, 300);
         std::swap(view.frontBitmap, view.backBitmap);
         reference->Swap();

@@ -1,4 +1,4 @@
-// Parts 3.3 and 3.4: the four display modes, checked through the pixels they
+// The four display modes, checked through the pixels they
 // draw: the layout tables of the Parts, their edge cases, and the pixel
 // bounds they promise for every allowed elements and peakOffset.
 
@@ -26,7 +26,7 @@ struct BarLayout {
     int32 n, width, pitch, first, last, stride;
 };
 
-// Part 3.3, "Bar layouts for some values of n".
+// Bar layouts for some values of n.
 const BarLayout kBarLayouts[] = {
     {1, 272, 274, 3, 274, 72}, {2, 135, 137, 3, 274, 36}, {8, 32, 34, 4, 273, 9}, {36, 5, 7, 14, 263, 2},
     {67, 2, 4, 6, 271, 1},     {68, 2, 4, 4, 273, 1},     {69, 1, 3, 36, 240, 1}, {72, 1, 3, 32, 245, 1},
@@ -150,7 +150,7 @@ struct WaveLayout {
     int32 first, segments, last;
 };
 
-// Part 3.3, "Wave layouts for some values of n".
+// Wave layouts for some values of n.
 const WaveLayout kWaveLayouts[] = {
     {1, 276, 36, 1, 2, 1, 278},   {2, 138, 24, 1, 2, 2, 278},   {9, 30, 36, 5, 5, 9, 275},
     {67, 4, 72, 68, 6, 67, 274},  {70, 3, 72, 71, 35, 70, 245}, {71, 3, 1, 1, 33, 70, 243},
@@ -281,7 +281,7 @@ TEST_F(ModesTest, WaveStartBandsFollowTheSinglePrecisionSumForEveryElementCount)
         Fill(kSentinel);
         DrawMode(kWaveMode);
         ASSERT_EQ(WrittenPixels().size(), bands.size());
-        // Part 3.3's layout: sw = trunc(276 / n), x0 = (276 - sw n) / 2 + 2.
+        // The wave's layout: sw = trunc(276 / n), x0 = (276 - sw n) / 2 + 2.
         const int32 sw = 276 / n;
         const int32 x0 = (276 - sw * n) / 2 + 2;
         for (size_t k = 0; k < bands.size(); ++k) {
@@ -402,7 +402,7 @@ struct FlameLayout {
     int32 n, width, gap, pitch, third, first, last;
 };
 
-// Part 3.4, "Flame layouts for some values of n".
+// Flame layouts for some values of n.
 const FlameLayout kFlameLayouts[] = {
     {1, 270, 1, 271, 90, 4, 273}, {2, 134, 1, 135, 44, 5, 273}, {8, 32, 1, 33, 10, 8, 270},
     {67, 3, 1, 4, 1, 6, 272},     {68, 4, 0, 4, 1, 4, 275},     {72, 3, 0, 3, 1, 32, 247},
@@ -558,7 +558,7 @@ struct RingLayout {
     int32 n, spacing, firstCentre, lastCentre;
 };
 
-// Part 3.4, "Ring layouts for some values of n".
+// Ring layouts for some values of n.
 const RingLayout kRingLayouts[] = {
     {1, 276, 2, 2}, {2, 138, 2, 140}, {8, 34, 4, 242}, {67, 4, 6, 270}, {72, 3, 32, 245},
 };
@@ -768,7 +768,7 @@ struct Bounds {
     int32 minX, maxX, minY, maxY;
 };
 
-// Parts 3.3 and 3.4, "Failure handling": the pixels each mode may write for
+// The pixels each mode may write for
 // elements in 1..72 and peakOffset in 0..10.
 const Bounds kModeBounds[] = {
     {"bars", kBarsMode, false, 3, 274, 15, 115},

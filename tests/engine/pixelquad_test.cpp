@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <random>
 
@@ -14,54 +13,44 @@ namespace {
 
 using Bytes = std::array<uint8, 16>;
 
-Bytes BytesOf(pixelquad::Quad q) {
+Bytes BytesOf(Quad::Vector q) {
     Bytes out;
-    pixelquad::store(out.data(), q);
+    Quad::Store(out.data(), q);
     return out;
 }
 
-// Splits `sum` over `parts` bytes, the first of which counts `firstWeight`
-// times: the first as large as it can be, the rest filled in turn.
-std::array<uint8, 5> Split(int32 sum, int32 parts, int32 firstWeight) {
-    std::array<uint8, 5> bytes{};
-    bytes[0] = static_cast<uint8>(std::min(sum / firstWeight, 255));
-    int32 rest = sum - firstWeight * bytes[0];
-    for (int32 i = 1; i < parts; ++i) {
-        bytes[i] = static_cast<uint8>(std::min(rest, 255));
-        rest -= bytes[i];
-    }
-    return bytes;
+Quad::Vector Words(uint32 a, uint32 b, uint32 c, uint32 d) {
+    const uint32 words[4] = {a, b, c, d};
+    return Quad::LoadWords(words);
 }
 
-TEST(PixelQuadTest, SmokeProductIsExactForEverySum) {
+TEST(PixelQuadTest, SmokeLevelIsTheExactProductOfTheLargestSum) {
     const double c = 0.16333333f;
-    for (int32 sum = 0; sum <= 6 * 255; ++sum) {
-        const auto parts = Split(sum, 5, 2);
-        ASSERT_EQ(2 * parts[0] + parts[1] + parts[2] + parts[3] + parts[4], sum);
-        const auto quad = [&](int i) {
-            Bytes b;
-            b.fill(parts[i]);
-            return pixelquad::load(b.data());
-        };
-        const Bytes out = BytesOf(pixelquad::smokeMix(quad(0), quad(1), quad(2), quad(3), quad(4)));
-        const auto expected = static_cast<uint8>(c * sum);
-        for (uint8 byte : out) ASSERT_EQ(byte, expected) << "sum " << sum;
+    for (uint32 sum = 0; sum <= 6 * 255; ++sum) {
+        const uint32 less = sum / 3;
+        // The largest sum in blue, in red, in green, and in all three.
+        const Quad::Vector blueRed = Words(sum | less << 16, less | sum << 16, less | less << 16, sum | sum << 16);
+        const Quad::Vector green = Words(less, less, sum, sum);
+        uint32 levels[4];
+        Quad::StoreWords(levels, Quad::SmokeLevel(blueRed, green));
+        const auto expected = static_cast<uint32>(c * sum);
+        for (uint32 level : levels) ASSERT_EQ(level, expected) << "sum " << sum;
     }
 }
 
-TEST(PixelQuadTest, WindProductIsExactForEverySum) {
+TEST(PixelQuadTest, WindPixelsAreTheExactProductsOfTheSums) {
     const double k = 0.9f / 4.0f;
-    for (int32 sum = 0; sum <= 4 * 255; ++sum) {
-        const auto parts = Split(sum, 4, 1);
-        ASSERT_EQ(parts[0] + parts[1] + parts[2] + parts[3], sum);
-        const auto quad = [&](int i) {
-            Bytes b;
-            b.fill(parts[i]);
-            return pixelquad::load(b.data());
-        };
-        const Bytes out = BytesOf(pixelquad::windMix(quad(0), quad(1), quad(2), quad(3)));
-        const auto expected = static_cast<uint8>(k * sum);
-        for (uint8 byte : out) ASSERT_EQ(byte, expected) << "sum " << sum;
+    const auto scaled = [&](uint32 sum) { return static_cast<uint8>(k * sum); };
+    for (uint32 sum = 0; sum <= 4 * 255; ++sum) {
+        const uint32 other = 4 * 255 - sum;
+        const Quad::Vector blueRed = Words(sum | other << 16, other | sum << 16, sum, other << 16);
+        const Quad::Vector green = Words(other, sum, other, sum);
+        const Bytes alpha = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4};
+        const Bytes out = BytesOf(Quad::WindPixels(blueRed, green, Quad::Load(alpha.data())));
+        const Bytes expected = {scaled(sum),   scaled(other), scaled(other), 1, scaled(other), scaled(sum),
+                                scaled(sum),   2,             scaled(sum),   scaled(other), 0, 3,
+                                0,             scaled(sum),   scaled(other), 4};
+        ASSERT_EQ(out, expected) << "sum " << sum;
     }
 }
 
@@ -73,9 +62,9 @@ TEST(PixelQuadTest, QuarterSumIsTwoBlockAverages) {
             for (uint8& b : s) b = static_cast<uint8>(random());
         std::array<int32, 4> subtrahends;
         for (int32& s : subtrahends) s = static_cast<int32>(random() % 300) - 20;
-        const auto quad = [&](int i) { return pixelquad::load(sources[i].data()); };
+        const auto quad = [&](int i) { return Quad::Load(sources[i].data()); };
         const Bytes out =
-            BytesOf(pixelquad::quarterSum(quad(0), quad(1), quad(2), quad(3), pixelquad::splat(subtrahends.data())));
+            BytesOf(Quad::QuarterSum(quad(0), quad(1), quad(2), quad(3), Quad::Splat(subtrahends.data())));
         Bytes expected;
         for (int pair = 0; pair < 2; ++pair) {
             const int at = 8 * pair;

@@ -1,4 +1,4 @@
-// Part 3.2: ColorInterp, DrawLine, CirclePoints and DrawCircle, checked
+// ColorInterp, DrawLine, CirclePoints and DrawCircle, checked
 // through the exact set of pixels they write into frontBitmap.
 
 #include <cstdlib>

@@ -30,20 +30,31 @@ inline std::string ReadWhole(FILE* file) {
 }
 
 // Starts `argv` (looked up on PATH) with standard output and error going to
-// temporary files; returns its pid, or -1. The files stay open in `out` and
-// `err` for FinishProgram.
-inline pid_t StartProgram(const std::vector<std::string>& argv, FILE* out, FILE* err) {
+// `out` and `err`, open temporary files, and the environment plus
+// `environment` ("NAME=value" entries, which win); returns its pid, or -1.
+inline pid_t StartProgram(const std::vector<std::string>& argv, FILE* out, FILE* err,
+                          const std::vector<std::string>& environment = {}) {
     std::vector<std::string> copy = argv;
     std::vector<char*> pointers;
     for (std::string& argument : copy) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
+    std::vector<std::string> settings = environment;
+    std::vector<char*> variables;
+    for (std::string& setting : settings) variables.push_back(setting.data());
+    for (char** inherited = environ; *inherited != nullptr; ++inherited) {
+        const std::string name = std::string(*inherited).substr(0, std::string(*inherited).find('=') + 1);
+        bool overridden = false;
+        for (const std::string& setting : environment) overridden = overridden || setting.rfind(name, 0) == 0;
+        if (!overridden) variables.push_back(*inherited);
+    }
+    variables.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
     pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    const int failed = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), variables.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
 }
@@ -61,10 +72,10 @@ inline ProgramResult FinishProgram(pid_t pid, FILE* out, FILE* err) {
     return result;
 }
 
-inline ProgramResult RunProgram(const std::vector<std::string>& argv) {
+inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {}) {
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
-    return FinishProgram(StartProgram(argv, out, err), out, err);
+    return FinishProgram(StartProgram(argv, out, err, environment), out, err);
 }
 
 }  // namespace test

@@ -230,8 +230,9 @@ TEST(PluginStress, RenderAndSettingsEditsDuringPulsesGiveConsistentFrames) {
     }
 }
 
-// The window's own work meanwhile: pulses, redraws on exposure, the flip
-// and MMX shortcuts, close requests and workspace switches.
+// The window's own work besides the pulses: a redraw on exposure, the flip
+// and MMX shortcuts, a close request or a workspace switch, then a wait
+// until the window has dealt with it (at once when it has quit).
 void KeepTheWindowBusy(BWindow* window, std::mt19937& random) {
     switch (random() % 5) {
         case 0: kit::HeadlessScreen::Expose(window); break;
@@ -240,6 +241,7 @@ void KeepTheWindowBusy(BWindow* window, std::mt19937& random) {
         case 3: window->PostMessage(B_QUIT_REQUESTED); break;
         default: test::Screen().SwitchWorkspace(static_cast<int32>(random() % 2)); break;
     }
+    kit::HeadlessScreen::WaitUntilIdle(window);
 }
 
 TEST(PluginStress, CleanupWhileTheWindowIsBusyNeverHangsOrCrashes) {

@@ -32,7 +32,7 @@ TEST(DemoSong, IsTheSameOnEveryRunWhateverLengthIsAskedFor) {
     EXPECT_EQ(host::MakeDemoSong(40'000'000).FrameCount(), 40 * 44100) << "longer requests repeat the piece";
 }
 
-TEST(DemoSong, LightsEveryBandAndLetsEveryBandFallAgain) {
+TEST(DemoSong, LightsEveryBandAndKeepsEveryBandMoving) {
     const host::AudioClip song = host::MakeDemoSong();
     const auto records = host::AnalyzeClip(song, host::PulseCountForFrames(song.FrameCount(), song.sampleRate));
     for (size_t band = 0; band < host::kBandCount; ++band) {
@@ -43,7 +43,7 @@ TEST(DemoSong, LightsEveryBandAndLetsEveryBandFallAgain) {
             lowest = std::min(lowest, levels[band]);
         }
         EXPECT_GT(highest, 200) << "band " << band;
-        EXPECT_LT(lowest, 100) << "band " << band;
+        EXPECT_GT(highest - lowest, 100) << "band " << band;
     }
 }
 

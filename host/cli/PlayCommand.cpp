@@ -1,0 +1,81 @@
+// `pyrewick play`: the visualiser in its window on the desktop, fed by a
+// sound playing on the audio output, picture and sound in step.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "host/audio/AudioInput.h"
+#include "host/cli/Commands.h"
+#include "host/cli/Options.h"
+#include "host/live/AudioDevices.h"
+#include "host/live/LiveCommand.h"
+#include "host/live/LiveSession.h"
+#include "kit/sdl/SdlScreen.h"
+
+namespace {
+
+constexpr const char* kCommand = "play";
+
+struct PlayOptions {
+    std::string audioPath;
+    host::LiveOptions live;
+};
+
+void PrintUsage(FILE* out) {
+    std::fprintf(out,
+                 "usage: pyrewick play [AUDIO] [options]\n"
+                 "Plays AUDIO (the built-in demo song when none is named) and shows it in the\n"
+                 "visualiser's window. In a terminal: space pauses, left and right seek 5 s,\n"
+                 "p opens the preferences, a shows About, q quits.\n%s",
+                 host::kLiveOptionsHelp);
+}
+
+std::optional<int> ParseOptions(int argc, char** argv, PlayOptions* options) {
+    host::Options args(argc, argv);
+    while (args.Next()) {
+        if (args.Is("--help", "-h")) {
+            PrintUsage(stdout);
+            return 0;
+        }
+        if (host::TakeLiveOption(args, &options->live)) continue;
+        if (args.IsPositional() && options->audioPath.empty())
+            options->audioPath = args.Current();
+        else
+            args.Fail("unexpected argument " + args.Current() + " (see pyrewick play --help)");
+    }
+    if (args.Failed()) return host::LiveFail(kCommand, args.Error(), 2);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunPlayCommand(int argc, char** argv) {
+    PlayOptions options;
+    if (auto status = ParseOptions(argc, argv, &options)) return *status;
+    // Before any thread starts, so that every thread leaves them to us.
+    host::StopSignals signals;
+    if (!host::ResolveLiveDefaults(kCommand, &options.live)) return 2;
+    kit::SdlScreen* screen = host::OpenLiveScreen(kCommand, options.live);
+    if (!screen) return 2;
+
+    std::string error;
+    std::optional<host::AudioClip> clip = host::LoadAudioInput(options.audioPath, 0, &error);
+    if (!clip || signals.Take() != 0) {
+        screen->Shutdown();
+        return clip ? 0 : host::LiveFail(kCommand, error, 2);
+    }
+    std::unique_ptr<host::Playback> playback = host::OpenAudioOutput(*clip, &error);
+    if (!playback) {
+        host::LiveFail(kCommand, "warning: no audio output (" + error + "); playing silently by the clock", 0);
+        playback = host::MakeClockPlayback(clip->sampleRate, clip->FrameCount());
+    }
+    std::unique_ptr<host::LiveSource> source = host::MakePlaySource(*clip, *playback);
+    const host::LiveSetup setup{kCommand, options.live.settingsDirectory, options.live.pluginPath,
+                                "playing " + clip->name,
+                                "space pauses, left and right seek 5 s, p preferences, a about, q quits"};
+    const int status = host::RunLiveSession(setup, *screen, *source, signals);
+    source.reset();
+    playback.reset();
+    screen->Shutdown();
+    return status;
+}

@@ -1,0 +1,66 @@
+// The live commands' sound: a clip played on the audio output (or timed on
+// the system clock when there is none), and audio captured from an input.
+// The devices are SDL2's; this header includes no SDL header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/audio/AudioClip.h"
+
+namespace host {
+
+// A clip being played. Every member may be called from any thread.
+class Playback {
+public:
+    virtual ~Playback() = default;
+
+    // The frame of the clip being heard now, output latency counted: from 0
+    // up to the clip's frame count, which it reaches at the end.
+    virtual int64_t PositionFrames() = 0;
+    virtual int64_t FrameCount() const = 0;
+    virtual int SampleRate() const = 0;
+    virtual bool Paused() = 0;
+    virtual void SetPaused(bool paused) = 0;
+    // Plays on from `frame`, clamped to the clip.
+    virtual void SeekTo(int64_t frame) = 0;
+};
+
+// Plays `clip`, which must outlive the playback, on the default audio output
+// from its first frame on, at once. Null with *error set (one line) when no
+// output can be opened.
+std::unique_ptr<Playback> OpenAudioOutput(const AudioClip& clip, std::string* error);
+
+// A silent playback of `frames` frames at `sampleRate` timed by the system
+// clock, for when there is no audio output. Starts at once.
+std::unique_ptr<Playback> MakeClockPlayback(int sampleRate, int64_t frames);
+
+// Audio arriving from a capture device. Every member may be called from any
+// thread.
+class Capture {
+public:
+    virtual ~Capture() = default;
+
+    // Fills `out` with the newest frames, mixed down to mono, oldest first;
+    // zeros stand for frames before the first one captured.
+    virtual void Latest(std::span<float> out) = 0;
+    virtual int SampleRate() const = 0;
+    virtual const std::string& DeviceName() const = 0;
+};
+
+// Opens the capture device called `name`. With an empty name: the monitor of
+// the default output when the sound server offers one (PulseAudio,
+// PipeWire), so it hears whatever the desktop plays, otherwise the default
+// input. Null with *error set (one line) when there is no such device or it
+// cannot be opened.
+std::unique_ptr<Capture> OpenAudioCapture(const std::string& name, std::string* error);
+
+// The names of the capture devices, monitors of outputs included. Nullopt
+// with *error set when the audio system cannot start.
+std::optional<std::vector<std::string>> ListCaptureDevices(std::string* error);
+
+}  // namespace host

@@ -1,0 +1,170 @@
+#include "host/live/LiveSession.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+
+#include "host/live/Feeder.h"
+#include "host/live/TerminalKeys.h"
+#include "host/render/PluginHost.h"
+#include "kit/sdl/SdlScreen.h"
+
+namespace host {
+namespace {
+
+constexpr int64_t kSeekMicros = 5'000'000;
+
+sigset_t StopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+// An event descriptor the feeder writes to wake the main loop.
+class WakeUp {
+public:
+    WakeUp() : descriptor_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~WakeUp() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+    WakeUp(const WakeUp&) = delete;
+    WakeUp& operator=(const WakeUp&) = delete;
+
+    int Descriptor() const { return descriptor_; }
+    void Signal() const {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(descriptor_, &one, sizeof one);
+    }
+    void Clear() const {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(descriptor_, &count, sizeof count);
+    }
+
+private:
+    int descriptor_;
+};
+
+// About(false) waits for its alert to be dismissed, so it runs on a thread
+// of its own while the host goes on; one at a time.
+class AboutBox {
+public:
+    explicit AboutBox(VisualizationPlugin* plugin) : plugin_(plugin) {}
+    ~AboutBox() { Join(); }
+    AboutBox(const AboutBox&) = delete;
+    AboutBox& operator=(const AboutBox&) = delete;
+
+    void Open() {
+        if (open_) return;
+        Join();
+        open_ = true;
+        thread_ = std::thread([this] {
+            plugin_->About(false);
+            open_ = false;
+        });
+    }
+    bool IsOpen() const { return open_; }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    VisualizationPlugin* plugin_;
+    std::thread thread_;
+    std::atomic<bool> open_{false};
+};
+
+enum class Ending { None, Stop };
+
+// Acts on the keys read from the terminal; Stop for q or a hang-up.
+Ending ReadTerminal(KeyDecoder& decoder, LiveSource& source, VisualizationPlugin* plugin, AboutBox& about) {
+    char bytes[64];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count <= 0) return Ending::Stop;
+    for (const LiveKey key : decoder.Feed(std::string_view(bytes, static_cast<size_t>(count)))) {
+        switch (key) {
+            case LiveKey::Pause: source.TogglePause(); break;
+            case LiveKey::SeekBack: source.SeekBy(-kSeekMicros); break;
+            case LiveKey::SeekForward: source.SeekBy(kSeekMicros); break;
+            case LiveKey::Preferences: plugin->Prefs(false); break;
+            case LiveKey::About: about.Open(); break;
+            case LiveKey::Quit: return Ending::Stop;
+        }
+    }
+    return Ending::None;
+}
+
+void Greet(const LiveSetup& setup) {
+    std::fprintf(stderr, "pyrewick %s: %s (%s)\n", setup.command.c_str(), setup.what.c_str(), setup.keys.c_str());
+}
+
+}  // namespace
+
+StopSignals::StopSignals() {
+    const sigset_t set = StopSignalSet();
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+    descriptor_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+StopSignals::~StopSignals() {
+    if (descriptor_ >= 0) close(descriptor_);
+}
+
+int StopSignals::Take() {
+    signalfd_siginfo info{};
+    if (descriptor_ < 0 || read(descriptor_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
+    return static_cast<int>(info.ssi_signo);
+}
+
+int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& source, StopSignals& signals) {
+    PluginHost plugin;
+    std::string error;
+    if (!plugin.Load(setup.pluginPath, setup.settingsDirectory, &error)) {
+        std::fprintf(stderr, "pyrewick %s: %s\n", setup.command.c_str(), error.c_str());
+        return 2;
+    }
+    if (!plugin.Plugin()->Init()) {
+        std::fprintf(stderr, "pyrewick %s: the plug-in failed to start\n", setup.command.c_str());
+        return 1;
+    }
+
+    RawTerminal terminal;
+    if (terminal.Active()) Greet(setup);
+    WakeUp wake;
+    AboutBox about(plugin.Plugin());
+    KeyDecoder decoder;
+    Feeder feeder(source, plugin, [&screen] { return screen.AnyWindowVisible(); }, [&wake] { wake.Signal(); });
+    feeder.Start();
+
+    pollfd watched[3] = {{signals.Descriptor(), POLLIN, 0}, {wake.Descriptor(), POLLIN, 0}, {-1, POLLIN, 0}};
+    if (terminal.Active()) watched[2].fd = STDIN_FILENO;
+    for (bool running = true; running;) {
+        if (poll(watched, 3, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (watched[0].revents & POLLIN) running = signals.Take() == 0;
+        if (watched[1].revents & POLLIN) running = false;
+        if (running && (watched[2].revents & (POLLIN | POLLHUP | POLLERR)))
+            running = ReadTerminal(decoder, source, plugin.Plugin(), about) == Ending::None;
+    }
+    wake.Clear();
+
+    feeder.Stop();
+    if (about.IsOpen()) std::fprintf(stderr, "pyrewick %s: close the About box to finish\n", setup.command.c_str());
+    about.Join();
+    plugin.Close();
+    terminal.Restore();
+    return 0;
+}
+
+}  // namespace host

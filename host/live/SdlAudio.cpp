@@ -1,0 +1,296 @@
+// The live commands' audio devices over SDL2: playback of a clip with its
+// output latency estimated, and capture into a ring of recent frames.
+//
+// Limits: SDL tells no exact output latency; it is taken as two device
+// buffers, about what PulseAudio and PipeWire queue. Clips of more than two
+// channels play their first two.
+// Depends on: SDL2 audio (any thread may use it; its callbacks run on SDL's
+// audio thread and only take short locks here).
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "host/live/AudibleTimeline.h"
+#include "host/live/AudioDevices.h"
+
+namespace host {
+namespace {
+
+constexpr Uint16 kOutputBufferFrames = 1024;
+constexpr Uint16 kCaptureBufferFrames = 512;
+constexpr int kCaptureRate = 44100;
+constexpr size_t kCaptureRingFrames = 1 << 15;
+constexpr const char* kMonitorPrefix = "Monitor of ";
+
+int64_t SteadyMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// SDL's audio, started for as long as the object lives.
+class AudioSystem {
+public:
+    AudioSystem() {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pyre Wick");
+        started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!started_) error_ = SDL_GetError();
+    }
+    ~AudioSystem() {
+        if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    bool Started() const { return started_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    bool started_ = false;
+    std::string error_;
+};
+
+class SdlPlayback final : public Playback {
+public:
+    explicit SdlPlayback(const AudioClip& clip)
+        : channels_(clip.channels == 1 ? 1 : 2),
+          sampleRate_(clip.sampleRate),
+          frames_(clip.FrameCount()),
+          timeline_(clip.sampleRate, 0) {
+        if (clip.channels <= 2) {
+            source_ = clip.samples.data();
+        } else {
+            stereo_.resize(static_cast<size_t>(frames_) * 2);
+            for (int64_t frame = 0; frame < frames_; ++frame)
+                for (int channel = 0; channel < 2; ++channel)
+                    stereo_[static_cast<size_t>(frame * 2 + channel)] =
+                        clip.samples[static_cast<size_t>(frame * clip.channels + channel)];
+            source_ = stereo_.data();
+        }
+    }
+
+    ~SdlPlayback() override {
+        if (device_ != 0) SDL_CloseAudioDevice(device_);
+    }
+
+    bool Open(std::string* error) {
+        if (!audio_.Started()) {
+            *error = audio_.Error();
+            return false;
+        }
+        SDL_AudioSpec want{};
+        want.freq = sampleRate_;
+        want.format = AUDIO_F32SYS;
+        want.channels = static_cast<Uint8>(channels_);
+        want.samples = kOutputBufferFrames;
+        want.callback = &SdlPlayback::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) {
+            *error = SDL_GetError();
+            return false;
+        }
+        latencyMicros_ = 2 * int64_t{have.samples} * 1'000'000 / std::max(1, have.freq);
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    int64_t PositionFrames() override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return std::min(frames_, timeline_.PositionAt(SteadyMicros()));
+    }
+    int64_t FrameCount() const override { return frames_; }
+    int SampleRate() const override { return sampleRate_; }
+
+    bool Paused() override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return paused_;
+    }
+
+    void SetPaused(bool paused) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        paused_ = paused;
+    }
+
+    void SeekTo(int64_t frame) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        cursor_ = std::clamp<int64_t>(frame, 0, frames_);
+    }
+
+private:
+    static void SDLCALL Callback(void* self, Uint8* stream, int length) {
+        static_cast<SdlPlayback*>(self)->Fill(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
+    }
+
+    // Runs on SDL's audio thread.
+    void Fill(float* out, int samples) {
+        const int64_t wanted = samples / channels_;
+        const int64_t now = SteadyMicros();
+        std::lock_guard<std::mutex> guard(mutex_);
+        const int64_t start = cursor_;
+        const int64_t count = paused_ ? 0 : std::min(wanted, frames_ - cursor_);
+        const size_t copied = static_cast<size_t>(count * channels_);
+        std::memcpy(out, source_ + static_cast<size_t>(start * channels_), copied * sizeof(float));
+        std::fill(out + copied, out + samples, 0.0f);
+        cursor_ += count;
+        timeline_.Add(now + latencyMicros_, start, count, count > 0);
+    }
+
+    AudioSystem audio_;
+    const int channels_;
+    const int sampleRate_;
+    const int64_t frames_;
+    const float* source_ = nullptr;
+    std::vector<float> stereo_;
+    SDL_AudioDeviceID device_ = 0;
+    int64_t latencyMicros_ = 0;
+
+    std::mutex mutex_;
+    AudibleTimeline timeline_;
+    int64_t cursor_ = 0;
+    bool paused_ = false;
+};
+
+class SdlCapture final : public Capture {
+public:
+    SdlCapture() : ring_(kCaptureRingFrames, 0.0f) {}
+
+    ~SdlCapture() override {
+        if (device_ != 0) SDL_CloseAudioDevice(device_);
+    }
+
+    bool Open(const std::string& name, std::string* error) {
+        if (!audio_.Started()) {
+            *error = audio_.Error();
+            return false;
+        }
+        name_ = name.empty() ? DefaultMonitor() : name;
+        if (!name.empty() && !IsCaptureDevice(name)) {
+            *error = "no capture device called '" + name + "' (see --list-devices)";
+            return false;
+        }
+        SDL_AudioSpec want{};
+        want.freq = kCaptureRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 1;
+        want.samples = kCaptureBufferFrames;
+        want.callback = &SdlCapture::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device_ = SDL_OpenAudioDevice(name_.empty() ? nullptr : name_.c_str(), 1, &want, &have, 0);
+        if (device_ == 0) {
+            *error = std::string("cannot open the capture device: ") + SDL_GetError();
+            return false;
+        }
+        if (name_.empty()) name_ = "the default input";
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    void Latest(std::span<float> out) override {
+        std::lock_guard<std::mutex> guard(mutex_);
+        const size_t count = std::min(out.size(), ring_.size());
+        const size_t skipped = out.size() - count;
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(skipped), 0.0f);
+        size_t from = (written_ + ring_.size() - count) % ring_.size();
+        for (size_t i = 0; i < count; ++i) {
+            out[skipped + i] = ring_[from];
+            from = (from + 1) % ring_.size();
+        }
+    }
+
+    int SampleRate() const override { return kCaptureRate; }
+    const std::string& DeviceName() const override { return name_; }
+
+private:
+    static void SDLCALL Callback(void* self, Uint8* stream, int length) {
+        static_cast<SdlCapture*>(self)->Store(reinterpret_cast<const float*>(stream),
+                                              static_cast<size_t>(length) / sizeof(float));
+    }
+
+    // Runs on SDL's audio thread.
+    void Store(const float* in, size_t frames) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (size_t i = 0; i < frames; ++i) {
+            ring_[written_] = in[i];
+            written_ = (written_ + 1) % ring_.size();
+        }
+    }
+
+    static bool IsCaptureDevice(const std::string& name) {
+        const int count = SDL_GetNumAudioDevices(1);
+        for (int i = 0; i < count; ++i)
+            if (const char* device = SDL_GetAudioDeviceName(i, 1); device && name == device) return true;
+        return false;
+    }
+
+    // The monitor of the default output, else the first monitor; empty when
+    // the sound server offers none.
+    static std::string DefaultMonitor() {
+        std::string wanted;
+        char* output = nullptr;
+        SDL_AudioSpec spec;
+        if (SDL_GetDefaultAudioInfo(&output, &spec, 0) == 0 && output) {
+            wanted = std::string(kMonitorPrefix) + output;
+            SDL_free(output);
+        }
+        std::string first;
+        const int count = SDL_GetNumAudioDevices(1);
+        for (int i = 0; i < count; ++i) {
+            const char* device = SDL_GetAudioDeviceName(i, 1);
+            if (!device || std::strncmp(device, kMonitorPrefix, std::strlen(kMonitorPrefix)) != 0) continue;
+            if (wanted == device) return wanted;
+            if (first.empty()) first = device;
+        }
+        return first;
+    }
+
+    AudioSystem audio_;
+    std::string name_;
+    SDL_AudioDeviceID device_ = 0;
+    std::mutex mutex_;
+    std::vector<float> ring_;
+    size_t written_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Playback> OpenAudioOutput(const AudioClip& clip, std::string* error) {
+    if (clip.sampleRate <= 0 || clip.channels <= 0) {
+        *error = "the sound has no samples";
+        return nullptr;
+    }
+    auto playback = std::make_unique<SdlPlayback>(clip);
+    if (!playback->Open(error)) return nullptr;
+    return playback;
+}
+
+std::unique_ptr<Capture> OpenAudioCapture(const std::string& name, std::string* error) {
+    // PulseAudio and PipeWire name the default output's monitor so, for an
+    // SDL that lists no monitors and opens the server's default source.
+    if (name.empty()) setenv("PULSE_SOURCE", "@DEFAULT_MONITOR@", 0);
+    auto capture = std::make_unique<SdlCapture>();
+    if (!capture->Open(name, error)) return nullptr;
+    return capture;
+}
+
+std::optional<std::vector<std::string>> ListCaptureDevices(std::string* error) {
+    AudioSystem audio;
+    if (!audio.Started()) {
+        *error = audio.Error();
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    const int count = SDL_GetNumAudioDevices(1);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = SDL_GetAudioDeviceName(i, 1)) names.emplace_back(name);
+    return names;
+}
+
+}  // namespace host

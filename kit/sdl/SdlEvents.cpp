@@ -1,0 +1,187 @@
+// SDL's events turned into the kit's window messages, on the screen thread.
+#include <cctype>
+
+#include "kit/interface/Window.h"
+#include "kit/screen/Input.h"
+#include "kit/sdl/SdlScreenImpl.h"
+
+namespace kit {
+namespace {
+
+uint32 ButtonBit(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
+        case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
+        case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
+        default: return 0;
+    }
+}
+
+// The key code of InterfaceDefs.h for a key that types no character.
+char KeyCode(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE: return B_ESCAPE;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return B_ENTER;
+        case SDLK_TAB: return B_TAB;
+        case SDLK_BACKSPACE: return B_BACKSPACE;
+        case SDLK_UP: return B_UP_ARROW;
+        case SDLK_DOWN: return B_DOWN_ARROW;
+        case SDLK_LEFT: return B_LEFT_ARROW;
+        case SDLK_RIGHT: return B_RIGHT_ARROW;
+        case SDLK_HOME: return B_HOME;
+        case SDLK_END: return B_END;
+        case SDLK_PAGEUP: return B_PAGE_UP;
+        case SDLK_PAGEDOWN: return B_PAGE_DOWN;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+uint32 TranslateModifiers(Uint16 modifiers) {
+    uint32 kit = 0;
+    if (modifiers & KMOD_SHIFT) kit |= B_SHIFT_KEY;
+    if (modifiers & (KMOD_CTRL | KMOD_ALT)) kit |= B_COMMAND_KEY;
+    return kit;
+}
+
+bool TranslateKey(SDL_Keycode key, Uint16 modifiers, std::string* bytes, uint32* kitModifiers) {
+    *kitModifiers = TranslateModifiers(modifiers);
+    if (const char code = KeyCode(key)) {
+        *bytes = std::string(1, code);
+        return true;
+    }
+    if (key < 0x20 || key >= 0x7F) return false;
+    char character = static_cast<char>(key);
+    if ((modifiers & KMOD_SHIFT) && std::isalpha(static_cast<unsigned char>(character)))
+        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    *bytes = std::string(1, character);
+    return true;
+}
+
+SdlWindow* SdlScreen::Impl::Find(Uint32 id) {
+    auto found = byId.find(id);
+    return found == byId.end() ? nullptr : found->second.get();
+}
+
+void SdlScreen::Impl::HandleEvent(const SDL_Event& event) {
+    if (event.type == wakeEvent) {
+        RunCommands();
+        return;
+    }
+    switch (event.type) {
+        case SDL_WINDOWEVENT: OnWindowEvent(event.window); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: OnButton(event.button); break;
+        case SDL_MOUSEMOTION: OnMotion(event.motion); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: OnKey(event.key); break;
+        case SDL_DISPLAYEVENT: ReadDisplays(); break;
+        case SDL_SYSWMEVENT: haveX11Pointer = X11PointerOf(event, &x11PointerX, &x11PointerY); break;
+        default: break;
+    }
+}
+
+void SdlScreen::Impl::OnWindowEvent(const SDL_WindowEvent& event) {
+    SdlWindow* record = Find(event.windowID);
+    if (!record) return;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_MOVED: {
+            const int32 x = event.data1;
+            const int32 y = event.data2;
+            if (record->echoes.IsEcho(x, y) || (x == record->pixels.x && y == record->pixels.y)) break;
+            record->pixels.x = x;
+            record->pixels.y = y;
+            record->onDisplay = sdl::IsOnAnyDisplay(record->pixels, displays);
+            DeliverWindowMoved(record->window, sdl::ToKit(x, y, zoom));
+            UpdateSight(*record);
+            break;
+        }
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_HIDDEN:
+            record->mapped = event.event == SDL_WINDOWEVENT_SHOWN;
+            UpdateSight(*record);
+            if (record->mapped) Repaint(*record);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            record->minimized = event.event == SDL_WINDOWEVENT_MINIMIZED;
+            UpdateSight(*record);
+            if (!record->minimized) Repaint(*record);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(*record); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            const bool gained = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if (gained && !(SDL_GetWindowFlags(record->sdl) & SDL_WINDOW_POPUP_MENU)) focusedId = record->id;
+            DeliverWindowActivated(record->window, gained);
+            break;
+        }
+        case SDL_WINDOWEVENT_CLOSE: DeliverCloseRequest(record->window); break;
+        default: break;
+    }
+}
+
+void SdlScreen::Impl::SetPointer(BPoint where) {
+    std::lock_guard<std::mutex> guard(mutex);
+    pointer = where;
+    buttons = heldButtons;
+}
+
+BPoint SdlScreen::Impl::PointerWhere(const SdlWindow& record, int32 x, int32 y) {
+    const bool exact = haveX11Pointer;
+    haveX11Pointer = false;
+    if (exact) return sdl::ToKit(x11PointerX, x11PointerY, zoom);
+    return sdl::ToKit(record.pixels.x + x, record.pixels.y + y, zoom);
+}
+
+void SdlScreen::Impl::OnButton(const SDL_MouseButtonEvent& event) {
+    const uint32 bit = ButtonBit(event.button);
+    SdlWindow* record = Find(event.windowID);
+    if (!bit || !record) return;
+    if (event.state == SDL_PRESSED)
+        heldButtons |= bit;
+    else
+        heldButtons &= ~bit;
+    const BPoint where = PointerWhere(*record, event.x, event.y);
+    SetPointer(where);
+    record->lastMotion = where;
+    record->lastMotionButtons = heldButtons;
+    const uint32 modifiers = TranslateModifiers(static_cast<Uint16>(SDL_GetModState()));
+    if (event.state == SDL_PRESSED)
+        DeliverMouseDown(record->window, where, heldButtons, modifiers, event.clicks);
+    else
+        DeliverMouseUp(record->window, where, heldButtons, modifiers);
+}
+
+void SdlScreen::Impl::OnMotion(const SDL_MouseMotionEvent& event) {
+    SdlWindow* record = Find(event.windowID);
+    if (!record) return;
+    const BPoint where = PointerWhere(*record, event.x, event.y);
+    // A later motion is queued: it will tell the newer position.
+    SDL_Event later;
+    if (SDL_PeepEvents(&later, 1, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0 &&
+        later.motion.windowID == event.windowID)
+        return;
+    if (where == record->lastMotion && heldButtons == record->lastMotionButtons) return;
+    record->lastMotion = where;
+    record->lastMotionButtons = heldButtons;
+    SetPointer(where);
+    DeliverMouseMoved(record->window, where, heldButtons, TranslateModifiers(static_cast<Uint16>(SDL_GetModState())));
+}
+
+void SdlScreen::Impl::OnKey(const SDL_KeyboardEvent& event) {
+    SdlWindow* record = Find(event.windowID);
+    std::string bytes;
+    uint32 modifiers = 0;
+    if (!record || !TranslateKey(event.keysym.sym, event.keysym.mod, &bytes, &modifiers)) return;
+    if (event.state == SDL_PRESSED)
+        DeliverKeyDown(record->window, bytes.c_str(), modifiers);
+    else
+        DeliverKeyUp(record->window, bytes.c_str(), modifiers);
+}
+
+}  // namespace kit

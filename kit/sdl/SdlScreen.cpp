@@ -1,0 +1,293 @@
+// SDL2 screen back end.
+//
+// For: showing the kit's windows on a real desktop (`pyrewick play` and
+// `listen`), with real pointer and keyboard input.
+// Limits: one workspace (0); a window that is hidden, minimised or off every
+// display counts as not on it. Windows cannot be resized by the user. Keys
+// give their unshifted character (letters follow Shift); no text input
+// methods. Alerts are SDL's message boxes and hold up the screen thread
+// while they are open.
+// Depends on: SDL2 (video, events), the kit's core. Prefers the X11 video
+// driver, since windows must be placed and dragged, which a native Wayland
+// session does not allow; paints through SDL's software window surface.
+// Implements:
+//  [x] windows: borderless, titled, floating, pop-up menus; show, hide,
+//      move, raise and focus; content presented from Window::Content()
+//  [x] zoom: nearest-neighbour enlargement, input scaled back
+//  [x] window-manager moves, minimising, hiding and leaving the displays
+//      told to the kit (DeliverWindowMoved, DeliverWorkspaceActivated)
+//  [x] a window placed off every display brought back onto one
+//  [x] mouse buttons, motion (also outside a window while a button is held),
+//      keys with modifiers (Ctrl or Alt is B_COMMAND_KEY), close requests,
+//      activation
+//  [x] modal alerts
+//  [x] the real clock; no busy waiting (SDL_WaitEvent, woken by a user event)
+#include "kit/sdl/SdlScreen.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
+#include "kit/interface/Window.h"
+#include "kit/sdl/SdlScreenImpl.h"
+
+namespace kit {
+namespace {
+
+// Hints the screen needs unless the user says otherwise (an environment
+// variable of the same name wins over SDL_SetHint).
+void SetHints() {
+    // The host handles Ctrl+C and hang-ups itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL's GL path for window surfaces costs far more than plain X11 images
+    // on machines without a GPU, and gains nothing for windows this small.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    if ((!driver || !driver[0]) && display && display[0]) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+bool HaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && value[0]) return true;
+    }
+    return false;
+}
+
+SDL_MessageBoxFlags AlertFlags(int32 type) {
+    switch (type) {
+        case 4: return SDL_MESSAGEBOX_ERROR;    // B_STOP_ALERT
+        case 3: return SDL_MESSAGEBOX_WARNING;  // B_WARNING_ALERT
+        default: return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+int32 EchoAlert(const AlertRequest& request) {
+    std::fprintf(stderr, "%s: %s\n", request.title.c_str(), request.text.c_str());
+    return 0;
+}
+
+}  // namespace
+
+SdlScreen::SdlScreen(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SdlScreen::~SdlScreen() { Shutdown(); }
+
+SdlScreen* SdlScreen::Install(const SdlScreenOptions& options, std::string* error) {
+    if (!HaveDisplay()) {
+        *error = "no display to open a window on (DISPLAY is not set)";
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>(options.zoom);
+    std::promise<void> started;
+    std::string failure;
+    Impl* core = impl.get();
+    impl->thread = std::thread([core, &failure, &started] { core->Run(&failure, [&] { started.set_value(); }); });
+    started.get_future().wait();
+    if (!failure.empty()) {
+        impl->thread.join();
+        *error = "cannot open the display: " + failure;
+        return nullptr;
+    }
+    auto screen = std::make_unique<SdlScreen>(std::move(impl));
+    SdlScreen* raw = screen.get();
+    if (!SetScreen(std::move(screen))) {
+        *error = "a screen is in use already";
+        return nullptr;
+    }
+    return raw;
+}
+
+void SdlScreen::Impl::Run(std::string* error, std::function<void()> started) {
+    SetHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = SDL_GetError();
+        started();
+        return;
+    }
+    wakeEvent = SDL_RegisterEvents(1);
+    SDL_StopTextInput();
+    WatchX11Pointer();
+    ReadDisplays();
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        accepting = true;
+    }
+    started();
+    SDL_Event event;
+    while (!quitting && SDL_WaitEvent(&event)) HandleEvent(event);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        accepting = false;
+        commands.clear();
+    }
+    CloseAll();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlScreen::Impl::Post(std::function<void()> command) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (!accepting) return false;
+        commands.push_back(std::move(command));
+        wake = !wakePending;
+        wakePending = true;
+    }
+    if (wake) {
+        SDL_Event event{};
+        event.type = wakeEvent;
+        SDL_PushEvent(&event);
+    }
+    return true;
+}
+
+void SdlScreen::Impl::RunCommands() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        batch.swap(commands);
+        wakePending = false;
+    }
+    for (auto& command : batch) command();
+}
+
+int32 SdlScreen::Impl::ShowAlert(const AlertRequest& request) {
+    std::vector<SDL_MessageBoxButtonData> choices;
+    const int count = static_cast<int>(request.buttons.size());
+    for (int i = 0; i < count; ++i) {
+        Uint32 flags = 0;
+        if (i == count - 1) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        choices.push_back({flags, i, request.buttons[static_cast<size_t>(i)].c_str()});
+    }
+    SDL_MessageBoxData data{};
+    data.flags = static_cast<Uint32>(AlertFlags(request.type)) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.title = request.title.c_str();
+    data.message = request.text.c_str();
+    data.numbuttons = count;
+    data.buttons = choices.data();
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0) return EchoAlert(request);
+    return chosen < 0 ? 0 : chosen;
+}
+
+void SdlScreen::Shutdown() {
+    if (!impl_->thread.joinable()) return;
+    impl_->Post([core = impl_.get()] { core->quitting = true; });
+    impl_->thread.join();
+}
+
+bool SdlScreen::AnyWindowVisible() {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    for (const auto& entry : impl_->windows)
+        if (entry.second->seen) return true;
+    return false;
+}
+
+int32 SdlScreen::Zoom() const { return impl_->zoom; }
+
+bigtime_t SdlScreen::Now() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+BRect SdlScreen::Frame() {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    return impl_->kitFrame;
+}
+
+void SdlScreen::WindowCreated(BWindow* window) {
+    auto record = std::make_shared<SdlWindow>();
+    record->window = window;
+    record->look = window->Look();
+    record->feel = window->Feel();
+    record->flags = window->Flags();
+    record->title = window->Title();
+    record->frame = window->Frame();
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    impl_->windows[window] = std::move(record);
+}
+
+std::shared_ptr<SdlWindow> SdlScreen::Impl::Lookup(BWindow* window, const BRect* frame) {
+    std::lock_guard<std::mutex> guard(mutex);
+    auto found = windows.find(window);
+    if (found == windows.end()) return nullptr;
+    if (frame) found->second->frame = *frame;
+    return found->second;
+}
+
+void SdlScreen::WindowDestroyed(BWindow* window) {
+    std::shared_ptr<SdlWindow> record;
+    {
+        std::lock_guard<std::mutex> guard(impl_->mutex);
+        auto found = impl_->windows.find(window);
+        if (found == impl_->windows.end()) return;
+        record = std::move(found->second);
+        impl_->windows.erase(found);
+    }
+    impl_->Post([core = impl_.get(), record] { core->Destroy(record); });
+}
+
+void SdlScreen::WindowShown(BWindow* window, bool shown) {
+    const BRect frame = window->Frame();
+    if (auto record = impl_->Lookup(window, &frame))
+        impl_->Post([core = impl_.get(), record, shown] { core->Show(record, shown); });
+}
+
+void SdlScreen::WindowFrameChanged(BWindow* window, BRect frame) {
+    if (auto record = impl_->Lookup(window, &frame))
+        impl_->Post([core = impl_.get(), record, frame] { core->Move(*record, frame); });
+}
+
+void SdlScreen::WindowActivated(BWindow* window) {
+    if (auto record = impl_->Lookup(window))
+        impl_->Post([core = impl_.get(), record] { core->Activate(*record); });
+}
+
+void SdlScreen::Present(BWindow* window) {
+    std::shared_ptr<SdlWindow> record = impl_->Lookup(window);
+    if (!record) return;
+    bool queue = false;
+    {
+        std::lock_guard<std::mutex> guard(record->stageMutex);
+        record->staged = window->Content();
+        record->stagedWidth = window->ContentWidth();
+        record->stagedHeight = window->ContentHeight();
+        queue = !record->presentQueued;
+        record->presentQueued = true;
+    }
+    if (queue) impl_->Post([core = impl_.get(), record] { core->TakeStaged(*record); });
+}
+
+int32 SdlScreen::RunAlert(const AlertRequest& request) {
+    auto answer = std::make_shared<std::promise<int32>>();
+    std::future<int32> chosen = answer->get_future();
+    if (!impl_->Post([core = impl_.get(), answer, request] { answer->set_value(core->ShowAlert(request)); }))
+        return EchoAlert(request);
+    try {
+        return chosen.get();
+    } catch (const std::future_error&) {
+        // The screen shut down before it showed the alert.
+        return EchoAlert(request);
+    }
+}
+
+BPoint SdlScreen::PointerPosition() {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    return impl_->pointer;
+}
+
+uint32 SdlScreen::PointerButtons() {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    return impl_->buttons;
+}
+
+}  // namespace kit

@@ -1,0 +1,146 @@
+// The inside of the SDL screen, shared by its sources. Kit internal.
+//
+// Threads: the fields under "any thread" are guarded by `mutex`; those
+// under "screen thread" are touched by the screen thread alone, as is every
+// SDL call.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/sdl/ScreenGeometry.h"
+#include "kit/sdl/SdlScreen.h"
+
+namespace kit {
+
+// One kit window as the screen knows it.
+struct SdlWindow {
+    BWindow* window = nullptr;
+    // Fixed when the kit makes the window.
+    window_look look = B_TITLED_WINDOW_LOOK;
+    window_feel feel = B_NORMAL_WINDOW_FEEL;
+    uint32 flags = 0;
+    std::string title;
+
+    // Any thread, under SdlScreen::Impl::mutex.
+    BRect frame;  // as the kit last set it
+    bool seen = false;  // shown and visible to the user
+
+    // Any thread, under `stageMutex`: the content last presented.
+    std::mutex stageMutex;
+    std::vector<uint32> staged;
+    int32 stagedWidth = 0;
+    int32 stagedHeight = 0;
+    bool presentQueued = false;
+
+    // Screen thread.
+    SDL_Window* sdl = nullptr;
+    Uint32 id = 0;
+    sdl::PixelRect pixels;  // where it is on the display
+    sdl::MoveEchoes echoes;
+    std::vector<uint32> content;
+    int32 contentWidth = 0;
+    int32 contentHeight = 0;
+    std::vector<uint32> scratch;  // for surfaces of another pixel format
+    bool shown = false;
+    bool mapped = false;
+    bool minimized = false;
+    bool onDisplay = true;
+    bool onWorkspace = true;  // as last told to the kit
+    BPoint lastMotion{-1e9f, -1e9f};
+    uint32 lastMotionButtons = 0;
+};
+
+struct SdlScreen::Impl {
+    explicit Impl(int32 zoomFactor) : zoom(zoomFactor < 1 ? 1 : zoomFactor) {}
+
+    const int32 zoom;
+    std::thread thread;
+    Uint32 wakeEvent = 0;
+
+    // Any thread, under `mutex`.
+    std::mutex mutex;
+    std::deque<std::function<void()>> commands;
+    bool wakePending = false;
+    bool accepting = false;  // the screen thread runs and takes work
+    std::unordered_map<BWindow*, std::shared_ptr<SdlWindow>> windows;
+    BRect kitFrame;
+    BPoint pointer;
+    uint32 buttons = 0;
+
+    // Screen thread.
+    bool quitting = false;
+    std::unordered_map<Uint32, std::shared_ptr<SdlWindow>> byId;
+    std::vector<sdl::PixelRect> displays;
+    uint32 heldButtons = 0;
+    Uint32 focusedId = 0;  // the last ordinary window that had the keyboard
+    // The pointer's display position told by the X event just before, for
+    // the SDL pointer event it brings (on X11 only).
+    bool haveX11Pointer = false;
+    int32 x11PointerX = 0;
+    int32 x11PointerY = 0;
+
+    // SdlScreen.cpp: the thread and its work queue.
+    void Run(std::string* error, std::function<void()> started);
+    // Queues `command` for the screen thread and wakes it. False (and the
+    // command dropped) once the screen is shut down. Any thread.
+    bool Post(std::function<void()> command);
+    void RunCommands();
+    // The window's record, with its frame set to *frame when given; null
+    // for a window the screen does not know. Any thread.
+    std::shared_ptr<SdlWindow> Lookup(BWindow* window, const BRect* frame = nullptr);
+    int32 ShowAlert(const AlertRequest& request);
+
+    // SdlWindow.cpp: windows on the display. Screen thread.
+    void ReadDisplays();
+    bool Create(const std::shared_ptr<SdlWindow>& record);
+    void Show(const std::shared_ptr<SdlWindow>& record, bool shown);
+    void Move(SdlWindow& record, BRect frame);
+    void Activate(SdlWindow& record);
+    void Destroy(const std::shared_ptr<SdlWindow>& record);
+    void TakeStaged(SdlWindow& record);
+    void Repaint(SdlWindow& record);
+    // Tells the kit when the window came into or went out of sight.
+    void UpdateSight(SdlWindow& record);
+    void CloseAll();
+    // Gives the keyboard back to the ordinary window that had it before a
+    // pop-up menu took it.
+    void RestoreFocus();
+
+    // SdlEvents.cpp: SDL's events into window messages. Screen thread.
+    void HandleEvent(const SDL_Event& event);
+    SdlWindow* Find(Uint32 id);
+    void OnWindowEvent(const SDL_WindowEvent& event);
+    void OnButton(const SDL_MouseButtonEvent& event);
+    void OnMotion(const SDL_MouseMotionEvent& event);
+    void OnKey(const SDL_KeyboardEvent& event);
+    void SetPointer(BPoint where);
+    // Where a pointer event of `record` at (x, y) in the window happened,
+    // in kit screen coordinates: X's root position when it came with the
+    // event, else the window's position plus (x, y).
+    BPoint PointerWhere(const SdlWindow& record, int32 x, int32 y);
+};
+
+// A key as the kit's key messages carry it: the bytes (UTF-8 text or a key
+// code of InterfaceDefs.h) and the modifiers. False for keys that carry no
+// bytes (modifiers alone, function keys).
+bool TranslateKey(SDL_Keycode key, Uint16 modifiers, std::string* bytes, uint32* kitModifiers);
+uint32 TranslateModifiers(Uint16 modifiers);
+
+// SdlX11.cpp. Asks SDL for X's own events when it runs on X11; false on any
+// other video driver.
+bool WatchX11Pointer();
+// The root position of the pointer in an SDL_SYSWMEVENT from X11 that
+// tells one; false for any other event.
+bool X11PointerOf(const SDL_Event& event, int32* x, int32* y);
+
+}  // namespace kit

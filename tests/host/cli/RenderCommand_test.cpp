@@ -1,0 +1,209 @@
+// `pyrewick render` on audio, run as a program: real files written by
+// libsndfile, videos made by the real ffmpeg and checked with ffprobe.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+
+#include "host/audio/AudioFile.h"
+#include "tests/host/VideoProbe.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = PYREWICK_BINARY_DIR "/pyrewick";
+constexpr double kPulseSeconds = 16777e-6;
+
+// A chord with a beat, so the picture moves.
+host::AudioClip Music(int rate, int channels, double seconds) {
+    host::AudioClip clip{"music", rate, channels, {}};
+    const auto frames = static_cast<int64_t>(rate * seconds);
+    for (int64_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double value = 0;
+        for (double hz : {110.0, 440.0, 1320.0, 5000.0}) value += 0.15 * std::sin(2 * std::numbers::pi * hz * t);
+        value *= 0.5 + 0.5 * std::cos(2 * std::numbers::pi * 2 * t);
+        for (int channel = 0; channel < channels; ++channel) clip.samples.push_back(static_cast<float>(value));
+    }
+    return clip;
+}
+
+int64_t PulsesFor(double seconds) { return static_cast<int64_t>(std::ceil(seconds / kPulseSeconds - 1e-9)); }
+
+class RenderAudio : public ::testing::Test {
+protected:
+    test::ProgramResult Render(std::vector<std::string> arguments, const std::vector<std::string>& environment = {}) {
+        arguments.insert(arguments.begin(), {kProgram, "render", "--settings-dir", dir.Path().string(),
+                                             "--clock-start", "1000000"});
+        return test::RunProgram(arguments, environment);
+    }
+    std::string WriteMusic(const std::string& name, int format, int rate, double seconds) {
+        const std::string path = dir.PathOf(name);
+        std::string error;
+        EXPECT_TRUE(host::WriteAudioFile(path, Music(rate, 2, seconds), format, -1, &error)) << error;
+        return path;
+    }
+    // Files in the directory but the settings the plug-in keeps there.
+    std::vector<std::string> Outputs() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            if (entry.path().filename().string().find("Preferences") == std::string::npos)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(RenderAudio, TurnsTheDemoIntoAnMp4WithItsSound) {
+    const std::string out = dir.PathOf("demo.mp4");
+    const test::ProgramResult run = Render({"--seconds", "2", "-o", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "no progress bar when standard error is not a terminal";
+    const test::VideoProbe probe = test::ProbeVideo(out);
+    ASSERT_TRUE(probe.ok) << probe.error;
+    EXPECT_EQ(probe.videoCodec, "h264");
+    EXPECT_EQ(probe.width, 276);
+    EXPECT_EQ(probe.height, 116);
+    EXPECT_EQ(probe.frameRate, "1000000/16777");
+    EXPECT_EQ(probe.frames, PulsesFor(2.0));
+    EXPECT_EQ(probe.audioCodec, "aac");
+    EXPECT_NEAR(probe.audioDuration, 2.0, 0.03);
+    EXPECT_NEAR(probe.duration, PulsesFor(2.0) * kPulseSeconds, 0.03);
+}
+
+struct InputCase {
+    const char* name;
+    int format;
+    int rate;
+    const char* output;
+    const char* videoCodec;
+    const char* audioCodec;
+};
+
+class RenderFormats : public RenderAudio, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(RenderFormats, DecodesTheFileAndMakesAPlayableVideo) {
+    const InputCase& input = GetParam();
+    const std::string audio = WriteMusic(std::string("music.") + input.name, input.format, input.rate, 1.5);
+    const std::string out = dir.PathOf(std::string("video.") + input.output);
+    const test::ProgramResult run = Render({audio, "-o", out, "--zoom", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const test::VideoProbe probe = test::ProbeVideo(out);
+    ASSERT_TRUE(probe.ok) << probe.error;
+    EXPECT_EQ(probe.videoCodec, input.videoCodec);
+    EXPECT_EQ(probe.audioCodec, input.audioCodec);
+    EXPECT_EQ(probe.width, 2 * 276);
+    EXPECT_EQ(probe.height, 2 * 116);
+    const double seconds = PulsesFor(1.5) * kPulseSeconds;
+    if (std::string(input.output) == "gif") {
+        EXPECT_NEAR(probe.frames, seconds * 50, 1);
+    } else {
+        EXPECT_EQ(probe.frames, PulsesFor(1.5));
+    }
+    EXPECT_NEAR(probe.duration, seconds, 0.05);
+    EXPECT_EQ(Outputs(), (std::vector<std::string>{fs::path(audio).filename().string(), fs::path(out).filename().string()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RenderFormats,
+    ::testing::Values(InputCase{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, "mp4", "h264", "aac"},
+                      InputCase{"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 22050, "mkv", "h264", "aac"},
+                      InputCase{"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 96000, "webm", "vp9", "opus"},
+                      InputCase{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, "gif", "gif", ""},
+                      InputCase{"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, "mp4", "h264", "aac"},
+                      InputCase{"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, "mkv", "h264", "aac"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(RenderAudio, WritesTheLastPictureEnlargedAsPng) {
+    const std::string out = dir.PathOf("last.png");
+    const test::ProgramResult run = Render({"--seconds", "0.5", "--zoom", "3", "-o", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const test::Bytes png = test::ReadFile(out);
+    ASSERT_GT(png.size(), 24u);
+    const auto be32 = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+    EXPECT_EQ(be32(16), 3 * 276);
+    EXPECT_EQ(be32(20), 3 * 116);
+}
+
+TEST_F(RenderAudio, ReplacesAnExistingOutputOnlyWithY) {
+    const std::string out = dir.PathOf("again.gif");
+    dir.WriteFile("again.gif", {'o', 'l', 'd'});
+    test::ProgramResult run = Render({"--seconds", "0.3", "-o", out});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pyrewick render: " + out + ": exists already (use -y to replace it)\n");
+    EXPECT_EQ(test::ReadFile(out).size(), 3u);
+    run = Render({"--seconds", "0.3", "-o", out, "-y"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(test::ProbeVideo(out).ok);
+}
+
+TEST_F(RenderAudio, RefusesBadInputInOneLineAndWritesNothing) {
+    const std::string truncated = WriteMusic("cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1.0);
+    fs::resize_file(truncated, fs::file_size(truncated) / 2);
+    dir.WriteFile("text.flac", {'n', 'o', 't', ' ', 'f', 'l', 'a', 'c', '\n'});
+    const std::string out = dir.PathOf("out.mp4");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string mention;
+    };
+    const Case cases[] = {
+        {{dir.PathOf("missing.wav"), "-o", out}, dir.PathOf("missing.wav") + ": cannot open"},
+        {{truncated, "-o", out}, truncated + ": truncated"},
+        {{dir.PathOf("text.flac"), "-o", out}, dir.PathOf("text.flac") + ": cannot decode"},
+        {{"-o", dir.PathOf("out.avi")}, "must end in .mp4, .mkv, .webm, .gif or .png"},
+        {{"-o", out, "--zoom", "0"}, "--zoom"},
+        {{"-o", out, "--seconds", "-1"}, "--seconds"},
+        {{truncated, "--levels", truncated, "-o", out}, "not both"},
+        {{"one.wav", "two.wav"}, "one audio file at most"},
+    };
+    for (const Case& c : cases) {
+        const test::ProgramResult run = Render(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.mention;
+        EXPECT_EQ(run.err.rfind("pyrewick render: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.mention), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(Outputs(), (std::vector<std::string>{"cut.wav", "text.flac"}));
+}
+
+TEST_F(RenderAudio, SaysSoWhenFfmpegIsMissing) {
+    const test::ProgramResult run = Render({"--seconds", "0.3", "-o", dir.PathOf("out.mp4")},
+                                           {"PATH=" + (dir.Path() / "empty").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot find the ffmpeg program"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(Outputs().empty());
+}
+
+TEST_F(RenderAudio, StopsOnCtrlCAndLeavesNoPartialFile) {
+    const std::string out = dir.PathOf("long.mkv");
+    FILE* stdoutFile = std::tmpfile();
+    FILE* stderrFile = std::tmpfile();
+    const pid_t pid = test::StartProgram({kProgram, "render", "--settings-dir", dir.Path().string(), "--seconds",
+                                          "120", "-o", out},
+                                         stdoutFile, stderrFile);
+    ASSERT_GT(pid, 0);
+    // Wait until the encoder writes its temporary file, then interrupt.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool encoding = false;
+    while (!encoding && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const std::string& name : Outputs()) encoding = encoding || name.ends_with(".partial");
+    }
+    EXPECT_TRUE(encoding);
+    kill(pid, SIGINT);
+    const test::ProgramResult run = test::FinishProgram(pid, stdoutFile, stderrFile);
+    EXPECT_EQ(run.status, 128 + SIGINT);
+    EXPECT_EQ(run.err, "pyrewick render: interrupted; nothing written\n");
+    EXPECT_TRUE(Outputs().empty());
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The colour control on the test screen: its packed value, its ramps of
+// 32 x 8 cells of side 5 clicked and dragged with injected pointer input,
+// its number fields typed into, and one message per change.
+#include "kit/interface/ColorControl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/kit/interface/ControlFixture.h"
+
+namespace {
+
+using kit_test::Word;
+
+constexpr uint32 kPicked = FourCC("colr");
+
+class ColorControlTest : public kit_test::ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        control = Add(new BColorControl(BPoint(5, 5), B_CELLS_32x8, 5.0f, "NeedleColor", new BMessage(kPicked)));
+        window->Show();
+        Idle();
+    }
+    rgb_color Color() {
+        rgb_color color;
+        Locked([&] { color = control->ValueAsColor(); });
+        return color;
+    }
+    // A point in the middle row of a ramp at column x.
+    BPoint OnRamp(int32 ramp, float x) {
+        BRect frame;
+        Locked([&] { frame = control->RampFrame(ramp); });
+        return BPoint(x, std::floor((frame.top + frame.bottom) / 2));
+    }
+    // The colours the messages sent carried, in order.
+    std::vector<rgb_color> SentColors() {
+        std::vector<rgb_color> colors;
+        for (const BMessage& message : TakeMessages()) {
+            EXPECT_EQ(message.what, kPicked);
+            const auto value = static_cast<uint32>(message.GetInt32("value", 0));
+            colors.push_back({static_cast<uint8>(value >> 24), static_cast<uint8>(value >> 16),
+                              static_cast<uint8>(value >> 8), 255});
+        }
+        return colors;
+    }
+    BView* Field(const char* name) {
+        BView* field = nullptr;
+        Locked([&] { field = control->FindView(name); });
+        return field;
+    }
+
+    BColorControl* control = nullptr;
+};
+
+TEST_F(ColorControlTest, TheRampAreaIsTheLayoutsCellsWithFourRamps) {
+    Locked([&] {
+        EXPECT_EQ(control->RampArea(), BRect(0, 0, 159, 39));
+        for (int32 ramp = 0; ramp < 4; ++ramp)
+            EXPECT_EQ(control->RampFrame(ramp), BRect(0, 10.0f * ramp, 159, 10.0f * ramp + 9)) << ramp;
+        float width = 0, height = 0;
+        control->GetPreferredSize(&width, &height);
+        EXPECT_EQ(control->Bounds(), BRect(0, 0, width, height)) << "made at its preferred size";
+        EXPECT_GE(height, 39.0f);
+        EXPECT_GT(width, control->SwatchFrame().left);
+    });
+    // Column 80 of 0..159 is level 128; the gray ramp has no marker.
+    EXPECT_EQ(PixelAt(control, OnRamp(0, 80)), Word({128, 128, 128, 255}));
+    EXPECT_EQ(PixelAt(control, OnRamp(2, 159)), Word({0, 255, 0, 255}));
+}
+
+TEST_F(ColorControlTest, SetValuePacksTheComponentsAndSendsNothing) {
+    Locked([&] { control->SetValue(static_cast<int32>(0xFF805012u)); });
+    Idle();
+    Locked([&] { EXPECT_EQ(static_cast<uint32>(control->Value()), 0xFF805000u) << "the low byte is dropped"; });
+    EXPECT_EQ(Color(), (rgb_color{255, 128, 80, 255}));
+    EXPECT_TRUE(TakeMessages().empty());
+    BRect swatch;
+    Locked([&] { swatch = control->SwatchFrame(); });
+    EXPECT_EQ(PixelAt(control, BPoint(swatch.left + 3, 10)), Word({255, 128, 80, 255}));
+    // The red ramp's marker sits at the far right for 255.
+    EXPECT_EQ(PixelAt(control, OnRamp(1, 159)), Word({255, 255, 255, 255}));
+}
+
+TEST_F(ColorControlTest, ClickingARampSetsItsComponent) {
+    Locked([&] { control->SetValue(make_color(10, 20, 30)); });
+    Click(control, OnRamp(1, 159));
+    EXPECT_EQ(Color(), (rgb_color{255, 20, 30, 255}));
+    Click(control, OnRamp(0, 0));
+    EXPECT_EQ(Color(), (rgb_color{0, 0, 0, 255})) << "the gray ramp sets all three";
+    Click(control, OnRamp(0, 0));
+    const std::vector<rgb_color> sent = SentColors();
+    EXPECT_EQ(sent, (std::vector<rgb_color>{{255, 20, 30, 255}, {0, 0, 0, 255}})) << "no change, no message";
+}
+
+TEST_F(ColorControlTest, DraggingAlongARampSendsEveryChange) {
+    const std::vector<BPoint> via = {OnRamp(3, 40), OnRamp(3, 40), OnRamp(1, 80)};
+    Drag(control, OnRamp(3, 0), via, OnRamp(3, 300));
+    // Blue follows the pointer even over the red ramp and past the end.
+    const uint8 at40 = static_cast<uint8>(std::lround(40.0f / 159.0f * 255.0f));
+    const uint8 at80 = static_cast<uint8>(std::lround(80.0f / 159.0f * 255.0f));
+    const std::vector<rgb_color> sent = SentColors();
+    EXPECT_EQ(sent, (std::vector<rgb_color>{{0, 0, at40, 255}, {0, 0, at80, 255}, {0, 0, 255, 255}}));
+}
+
+TEST_F(ColorControlTest, TheNumberFieldsTakeDigitsAndArrows) {
+    Locked([&] { control->SetValue(make_color(255, 0, 0)); });
+    Click(Field("_green"), BPoint(30, 5));
+    EXPECT_EQ(Focus(), Field("_green"));
+    for (const char* key : {"1", "2", "8", "9"}) Type(key);  // three digits at most
+    const char backspace[] = {B_BACKSPACE, 0};
+    const char up[] = {B_UP_ARROW, 0};
+    Type(backspace);
+    Type(up);
+    Type("\t");
+    EXPECT_EQ(Focus(), Field("_blue"));
+    for (const char* key : {"3", "0", "0"}) Type(key);  // 300 is cut to 255
+    std::vector<uint8> greens, blues;
+    for (const rgb_color& color : SentColors()) {
+        EXPECT_EQ(color.red, 255);
+        greens.push_back(color.green);
+        blues.push_back(color.blue);
+    }
+    EXPECT_EQ(greens, (std::vector<uint8>{1, 12, 128, 12, 13, 13, 13, 13}));
+    EXPECT_EQ(blues, (std::vector<uint8>{0, 0, 0, 0, 0, 3, 30, 255}));
+    // A field given the focus again replaces its text with the first digit.
+    Click(Field("_red"), BPoint(30, 5));
+    Type("7");
+    EXPECT_EQ(Color(), (rgb_color{7, 13, 255, 255}));
+}
+
+}  // namespace
