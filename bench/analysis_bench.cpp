@@ -2,7 +2,7 @@
 // showfreqs filter on the same audio.
 //
 //   Analysis/<rate>      one pulse's levels (window, FFT, bands, gain) on the
-//                        demo song resampled by synthesis at that rate
+//                        demo song's samples taken as audio at that rate
 //   DemoSong/60s         synthesising a minute of the demo
 //   Render/Null/60s      `pyrewick render DEMO.wav`, a minute, no output:
 //                        decoding, analysis and the plug-in's frames
@@ -55,20 +55,21 @@ void AnalyzePulse(benchmark::State& state) {
     const int64_t pulses = host::PulseCountForFrames(clip.FrameCount(), clip.sampleRate);
     int64_t pulse = 0;
     for (auto _ : state) {
-        const host::BandLevels levels = gain.Apply(bands.Measure(mono, host::PulseCentreFrame(pulse, clip.sampleRate)));
+        const host::BandLevels levels =
+            gain.Apply(bands.Measure(mono, host::PulseCentreFrame(pulse, clip.sampleRate)));
         benchmark::DoNotOptimize(levels);
         pulse = (pulse + 1) % pulses;
     }
-    state.counters["x_realtime"] = benchmark::Counter(host::kPulseMicros / 1e6 * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(
+        host::kPulseMicros / 1e6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel("FFT " + std::to_string(bands.FftSize()));
 }
 BENCHMARK(AnalyzePulse)->Name("Analysis")->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
 
 void SynthesiseDemo(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(host::MakeDemoSong(kMinuteMicros));
-    state.counters["x_realtime"] =
-        benchmark::Counter(kMinuteSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(
+        kMinuteSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(SynthesiseDemo)->Name("DemoSong/60s")->Unit(benchmark::kMillisecond);
 
@@ -80,8 +81,8 @@ public:
         if (mkdtemp(name) == nullptr) return;
         directory_ = name;
         std::string error;
-        if (!host::WriteAudioFile(Path("demo.wav"), host::MakeDemoSong(kMinuteMicros), SF_FORMAT_WAV | SF_FORMAT_FLOAT,
-                                  -1, &error))
+        if (!host::WriteAudioFile(Path("demo.wav"), host::MakeDemoSong(kMinuteMicros),
+                                  SF_FORMAT_WAV | SF_FORMAT_FLOAT, -1, &error))
             directory_.clear();
     }
     ~Scratch() {
@@ -120,7 +121,8 @@ ChildCost RunChild(std::vector<std::string> argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY,
+                                         0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
@@ -159,31 +161,49 @@ void MeasureChild(benchmark::State& state, const std::vector<std::string>& argv)
 }
 
 std::vector<std::string> RenderArguments(const std::string& output) {
-    std::vector<std::string> argv = {ProgramBeside("pyrewick"), "render",      TheScratch().Path("demo.wav"),
-                                     "--settings-dir",          TheScratch().Path(""), "--quiet"};
+    std::vector<std::string> argv = {ProgramBeside("pyrewick"),     "render",
+                                     TheScratch().Path("demo.wav"), "--settings-dir",
+                                     TheScratch().Path(""),         "--quiet"};
     if (!output.empty()) argv.insert(argv.end(), {"-o", TheScratch().Path(output), "-y"});
     return argv;
 }
 
-void RenderNull(benchmark::State& state) { MeasureChild(state, RenderArguments("")); }
-void RenderH264(benchmark::State& state) { MeasureChild(state, RenderArguments("ours.mp4")); }
+void RenderNull(benchmark::State& state) {
+    MeasureChild(state, RenderArguments(""));
+}
+void RenderH264(benchmark::State& state) {
+    MeasureChild(state, RenderArguments("ours.mp4"));
+}
 
 void ShowfreqsH264(benchmark::State& state) {
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i",
-                                     TheScratch().Path("demo.wav"), "-filter_complex",
-                                     std::string("[0:a]showfreqs=s=") + kWindowSize + ":rate=" + kPulseRate +
-                                         ":fscale=log[v]",
-                                     "-map", "[v]", "-map", "0:a"};
-    for (const std::string& argument : host::CodecArguments(host::VideoFormat::Mp4, true)) argv.push_back(argument);
+    std::vector<std::string> argv = {
+        "ffmpeg",
+        "-hide_banner",
+        "-nostdin",
+        "-loglevel",
+        "error",
+        "-y",
+        "-i",
+        TheScratch().Path("demo.wav"),
+        "-filter_complex",
+        std::string("[0:a]showfreqs=s=") + kWindowSize + ":rate=" + kPulseRate + ":fscale=log[v]",
+        "-map",
+        "[v]",
+        "-map",
+        "0:a"};
+    for (const std::string& argument : host::CodecArguments(host::VideoFormat::Mp4, true))
+        argv.push_back(argument);
     argv.push_back(TheScratch().Path("showfreqs.mp4"));
     MeasureChild(state, argv);
 }
 
-BENCHMARK(RenderNull)->Name("Render/Null/60s")->UseManualTime()->Iterations(1)->Repetitions(3)
-    ->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
-BENCHMARK(RenderH264)->Name("Render/H264/60s")->UseManualTime()->Iterations(1)->Repetitions(3)
-    ->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
-BENCHMARK(ShowfreqsH264)->Name("Showfreqs/H264/60s")->UseManualTime()->Iterations(1)->Repetitions(3)
-    ->ReportAggregatesOnly()->Unit(benchmark::kMillisecond);
+// A whole render is long: three single runs, their median and spread.
+void WholeRun(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly()->Unit(
+        benchmark::kMillisecond);
+}
+BENCHMARK(RenderNull)->Name("Render/Null/60s")->Apply(WholeRun);
+BENCHMARK(RenderH264)->Name("Render/H264/60s")->Apply(WholeRun);
+BENCHMARK(ShowfreqsH264)->Name("Showfreqs/H264/60s")->Apply(WholeRun);
 
 }  // namespace

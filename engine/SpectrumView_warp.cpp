@@ -1,7 +1,9 @@
 // The fire warp: 4 x 4 pixel blocks sampled between the corners of a
 // wandering grid, averaged and cooled by a random table.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/SpectrumView.h"
 #include "engine/pixelquad.h"
@@ -51,8 +53,15 @@ struct Samples {
     Vector belowLeft;
 };
 
-// The two pixels left of and at `pixel`, of column x >= 0: column -1 reads as
-// black, built in `edge`.
+Samples samplesAround(const uint8* first, const uint8* second, const uint8* firstBelowLeft,
+                      const uint8* secondBelowLeft, int32 bytesPerRow) {
+    return {Quad::LoadPairs(first, second), Quad::LoadPairs(first - bytesPerRow, second - bytesPerRow),
+            Quad::LoadPairs(first + bytesPerRow + kPixelBytes, second + bytesPerRow + kPixelBytes),
+            Quad::LoadPairs(firstBelowLeft, secondBelowLeft)};
+}
+
+// The two pixels left of and at `pixel`, of column x >= 0; column -1 reads
+// as black, built in `edge`.
 const uint8* leftPairOf(const uint8* pixel, int32 x, uint8 (&edge)[8]) {
     if (x > 0) return pixel - kPixelBytes;
     std::memset(edge, 0, kPixelBytes);
@@ -60,21 +69,9 @@ const uint8* leftPairOf(const uint8* pixel, int32 x, uint8 (&edge)[8]) {
     return edge;
 }
 
-// The samples around the pixels at `first` and `second` (columns
-// firstX and secondX) of a picture with `bytesPerRow`.
-Samples samplesAround(const uint8* first, int32 firstX, const uint8* second, int32 secondX, int32 bytesPerRow) {
-    const uint8* firstBelow = first + bytesPerRow;
-    const uint8* secondBelow = second + bytesPerRow;
-    uint8 edgeFirst[8];
-    uint8 edgeSecond[8];
-    return {Quad::LoadPairs(first, second), Quad::LoadPairs(first - bytesPerRow, second - bytesPerRow),
-            Quad::LoadPairs(firstBelow + kPixelBytes, secondBelow + kPixelBytes),
-            Quad::LoadPairs(leftPairOf(firstBelow, firstX, edgeFirst), leftPairOf(secondBelow, secondX, edgeSecond))};
-}
-
 }  // namespace
 
-void SpectrumView::Warp() {
+[[gnu::flatten]] void SpectrumView::Warp() {
     const bool horizontally = roundHalfUp(3.0 * uniformDraw()) == 1;
     // Block (c, r) is the last of the four blocks that use node (c, r), so
     // moving it right after its block leaves every block the positions of
@@ -89,48 +86,68 @@ void SpectrumView::Warp() {
 }
 
 void SpectrumView::WarpSub(int x0, int y0, int column, int row) {
+    const WarpNode* top = warpGrid[row] + column;
+    const WarpNode* bottom = warpGrid[row + 1] + column;
+    const Point topLeft = positionOf(top[0]);
+    const Point topRight = positionOf(top[1]);
+    const Point bottomLeft = positionOf(bottom[0]);
+    const Point bottomRight = positionOf(bottom[1]);
+    const Point leftStep = stepBetween(topLeft, bottomLeft, kBlockSize);
+    const Point rightStep = stepBetween(topRight, bottomRight, kBlockSize);
+    // Block row i samples at L = topLeft + i leftStep and at L + 2 s, with
+    // s = (R - L) / 4 and R = topRight + i rightStep; R - L moves on by
+    // rightStep - leftStep.
+    const Point spanStep = {rightStep.x - leftStep.x, rightStep.y - leftStep.y};
+    // Both points of a row lie between the corners' columns, so they lie
+    // right of column 0, and read no black column, when all corners do.
+    const bool clearOfEdge = std::min({topLeft.x, topRight.x, bottomLeft.x, bottomRight.x}) > 0;
     const int32 bytesPerRow = backBitmap->BytesPerRow();
-    // Where each block row's two pairs sample, as byte offsets into the
-    // source picture, and their columns.
-    int32 firstOffset[kBlockSize];
-    int32 secondOffset[kBlockSize];
-    int32 firstColumn[kBlockSize];
-    int32 secondColumn[kBlockSize];
-    {
-        const WarpNode* top = warpGrid[row] + column;
-        const WarpNode* bottom = warpGrid[row + 1] + column;
-        Point left = positionOf(top[0]);
-        Point right = positionOf(top[1]);
-        const Point leftStep = stepBetween(left, positionOf(bottom[0]), kBlockSize);
-        const Point rightStep = stepBetween(right, positionOf(bottom[1]), kBlockSize);
+    const uint8* firstPoint = static_cast<const uint8*>(backBitmap->Bits()) + topLeft.y * bytesPerRow +
+                              topLeft.x * kPixelBytes;
+    const int32 firstStep = leftStep.y * bytesPerRow + leftStep.x * kPixelBytes;
+    uint8* firstOut = static_cast<uint8*>(frontBitmap->Bits()) + y0 * bytesPerRow + x0 * kPixelBytes;
+    const int32 firstTableRow = warpCounter + y0;
+    const auto walk = [&](auto quarters, auto nearEdge) {
+        int32 tableRow = firstTableRow;
+        int32 leftX = topLeft.x;
+        Point span = {topRight.x - topLeft.x, topRight.y - topLeft.y};
+        const uint8* first = firstPoint;
+        uint8* out = firstOut;
         for (int32 i = 0; i < kBlockSize; ++i) {
-            const Point step = stepBetween(left, right, kBlockSize);
-            const Point second = {left.x + 2 * step.x, left.y + 2 * step.y};
-            firstOffset[i] = left.y * bytesPerRow + left.x * kPixelBytes;
-            secondOffset[i] = second.y * bytesPerRow + second.x * kPixelBytes;
-            firstColumn[i] = left.x;
-            secondColumn[i] = second.x;
-            left = {left.x + leftStep.x, left.y + leftStep.y};
-            right = {right.x + rightStep.x, right.y + rightStep.y};
+            if (tableRow >= kTableRows) tableRow -= kTableRows;
+            const Point step = {span.x / kBlockSize, span.y / kBlockSize};
+            const uint8* second = first + 2 * (step.y * bytesPerRow + step.x * kPixelBytes);
+            const uint8* firstBelowLeft = first + bytesPerRow - kPixelBytes;
+            const uint8* secondBelowLeft = second + bytesPerRow - kPixelBytes;
+            uint8 edgeFirst[8];
+            uint8 edgeSecond[8];
+            if constexpr (decltype(nearEdge)::value) {
+                firstBelowLeft = leftPairOf(first + bytesPerRow, leftX, edgeFirst);
+                secondBelowLeft = leftPairOf(second + bytesPerRow, leftX + 2 * step.x, edgeSecond);
+            }
+            const Samples samples = samplesAround(first, second, firstBelowLeft, secondBelowLeft, bytesPerRow);
+            const Vector cooling = Quad::Splat(warpTable[tableRow] + x0);
+            if constexpr (decltype(quarters)::value) {
+                Quad::Store(out, Quad::QuarterSum(samples.centre, samples.above, samples.belowRight,
+                                                  samples.belowLeft, cooling));
+            } else {
+                const Vector cooled =
+                    Quad::MeanCooled(samples.centre, samples.above, samples.belowRight, samples.belowLeft, cooling);
+                Quad::Store(out, Quad::WithAlpha(cooled, Quad::Load(out)));
+            }
+            leftX += leftStep.x;
+            span = {span.x + spanStep.x, span.y + spanStep.y};
+            first += firstStep;
+            out += bytesPerRow;
+            ++tableRow;
         }
-    }
-    const auto* source = static_cast<const uint8*>(backBitmap->Bits());
-    uint8* out = static_cast<uint8*>(frontBitmap->Bits()) + y0 * bytesPerRow + x0 * kPixelBytes;
-    const bool mmx = useMMX;
-    int32 tableRow = warpCounter + y0;
-    for (int32 i = 0; i < kBlockSize; ++i, ++tableRow, out += bytesPerRow) {
-        if (tableRow >= kTableRows) tableRow -= kTableRows;
-        const Samples samples = samplesAround(source + firstOffset[i], firstColumn[i], source + secondOffset[i],
-                                              secondColumn[i], bytesPerRow);
-        const Vector cooling = Quad::Splat(warpTable[tableRow] + x0);
-        if (mmx) {
-            Quad::Store(out, Quad::QuarterSum(samples.centre, samples.above, samples.belowRight, samples.belowLeft,
-                                              cooling));
-        } else {
-            const Vector cooled =
-                Quad::MeanCooled(samples.centre, samples.above, samples.belowRight, samples.belowLeft, cooling);
-            Quad::Store(out, Quad::WithAlpha(cooled, Quad::Load(out)));
-        }
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (useMMX) {
+        clearOfEdge ? walk(Yes{}, No{}) : walk(Yes{}, Yes{});
+    } else {
+        clearOfEdge ? walk(No{}, No{}) : walk(No{}, Yes{});
     }
 }
 

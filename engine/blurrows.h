@@ -56,16 +56,14 @@ public:
     static void Wind(const BlurFrame& frame) {
         static constexpr uint8 kBlackRow[kBlurWidth * kPixelBytes] = {};
         ChannelRow sums[2];
-        ChannelRow scratch;
-        if (!frame.mmx) PairSums(sums[1], RowOf(frame.source, frame, 1), scratch);
+        if (!frame.mmx) PairSums(sums[1], RowOf(frame.source, frame, 1));
         for (int32 y = 1; y < kBlurHeight; ++y) {
             uint8* out = RowOf(frame.destination, frame, y);
             const uint8* below = y + 1 < kBlurHeight ? RowOf(frame.source, frame, y + 1) : kBlackRow;
             if (frame.mmx) {
                 WindRowQuarters(out, RowOf(frame.source, frame, y - 1), RowOf(frame.source, frame, y), below);
             } else {
-                PairSums(sums[(y + 1) % 2], below, scratch);
-                WindRowPlain(out, sums[y % 2], sums[(y + 1) % 2]);
+                WindRowPlain(out, sums[y % 2], below, sums[(y + 1) % 2]);
             }
         }
     }
@@ -155,26 +153,37 @@ private:
         });
     }
 
-    // The plain wind's horizontal sums of one source row: S(P) + S(P - 1) in
-    // channel words, for the written columns P.
-    static void PairSums(ChannelRow& out, const uint8* row, ChannelRow& scratch) {
-        Split(scratch, row);
-        Columns([&](int32 x) {
-            V::StoreWords(out.blueRed + x,
-                          V::Add(V::LoadWords(scratch.blueRed + x), V::LoadWords(scratch.blueRed + x - 1)));
-            V::StoreWords(out.green + x, V::Add(V::LoadWords(scratch.green + x), V::LoadWords(scratch.green + x - 1)));
-        });
+    struct ChannelSums {
+        Vector blueRed;
+        Vector green;
+    };
+
+    // The plain wind's horizontal sums of a source row in channel words,
+    // S(P) + S(P - 1), for the columns P of the group at x; kept in `out`
+    // for the row above the next.
+    static ChannelSums PairSumsAt(int32 x, const uint8* row, ChannelRow& out) {
+        const Vector here = V::Load(row + x * kPixelBytes);
+        const Vector left = V::Load(row + (x - 1) * kPixelBytes);
+        const ChannelSums sums = {V::Add(V::BlueRed(here), V::BlueRed(left)), V::Add(V::Green(here), V::Green(left))};
+        V::StoreWords(out.blueRed + x, sums.blueRed);
+        V::StoreWords(out.green + x, sums.green);
+        return sums;
+    }
+
+    static void PairSums(ChannelRow& out, const uint8* row) {
+        Columns([&](int32 x) { PairSumsAt(x, row, out); });
     }
 
     // Plain path: each colour byte gets 0.9 of the mean of the 2 x 2 box of
     // P, its left neighbour and the two pixels below them, that is of the
-    // pair sums of rows y and y + 1. The alpha bytes keep their value.
-    static void WindRowPlain(uint8* out, const ChannelRow& row, const ChannelRow& below) {
+    // pair sums of rows y (`sums`) and y + 1 (`below`, kept in `belowSums`).
+    // The alpha bytes keep their value.
+    static void WindRowPlain(uint8* out, const ChannelRow& sums, const uint8* below, ChannelRow& belowSums) {
         Columns([&](int32 x) {
+            const ChannelSums under = PairSumsAt(x, below, belowSums);
             uint8* target = out + x * kPixelBytes;
-            const Vector blueRed = V::Add(V::LoadWords(row.blueRed + x), V::LoadWords(below.blueRed + x));
-            const Vector green = V::Add(V::LoadWords(row.green + x), V::LoadWords(below.green + x));
-            V::Store(target, V::WindPixels(blueRed, green, V::Load(target)));
+            V::Store(target, V::WindPixels(V::Add(under.blueRed, V::LoadWords(sums.blueRed + x)),
+                                           V::Add(under.green, V::LoadWords(sums.green + x)), V::Load(target)));
         });
     }
 };

@@ -61,12 +61,16 @@ struct Quad {
 
     // Per byte: the mean m = (a + b + c + d) >> 2, less t where m >= t.
     static Vector MeanCooled(Vector a, Vector b, Vector c, Vector d, Vector t) {
-        const Vector none = _mm_setzero_si128();
-        const Vector low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, none), _mm_unpacklo_epi8(b, none)),
-                                         _mm_add_epi16(_mm_unpacklo_epi8(c, none), _mm_unpacklo_epi8(d, none)));
-        const Vector high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, none), _mm_unpackhi_epi8(b, none)),
-                                          _mm_add_epi16(_mm_unpackhi_epi8(c, none), _mm_unpackhi_epi8(d, none)));
-        const Vector m = _mm_packus_epi16(_mm_srli_epi16(low, 2), _mm_srli_epi16(high, 2));
+        // a + b = 2 h + p with h = avg(a, b) - p and p = (a ^ b) & 1, alike for
+        // c + d = 2 k + q; the mean is (h + k) / 2 rounded up when both p
+        // and q are 1, else rounded down: avg(h, k) less its rounding.
+        const Vector one = _mm_set1_epi8(1);
+        const Vector p = _mm_and_si128(_mm_xor_si128(a, b), one);
+        const Vector q = _mm_and_si128(_mm_xor_si128(c, d), one);
+        const Vector h = _mm_sub_epi8(_mm_avg_epu8(a, b), p);
+        const Vector k = _mm_sub_epi8(_mm_avg_epu8(c, d), q);
+        const Vector roundedUp = _mm_and_si128(_mm_xor_si128(h, k), one);
+        const Vector m = _mm_sub_epi8(_mm_avg_epu8(h, k), _mm_andnot_si128(_mm_and_si128(p, q), roundedUp));
         const Vector atLeast = _mm_cmpeq_epi8(_mm_max_epu8(m, t), m);
         return _mm_sub_epi8(m, _mm_and_si128(t, atLeast));
     }

@@ -23,7 +23,9 @@ int WindowFramesFor(int sampleRate) {
 // Zero-padding to twice the window (or a little more, to a size KissFFT
 // does fast) samples the spectrum every half resolution, at almost the same
 // frequencies at every rate, so narrow bands measure alike everywhere.
-int FftSizeFor(int sampleRate) { return kiss_fftr_next_fast_size_real(2 * WindowFramesFor(sampleRate)); }
+int FftSizeFor(int sampleRate) {
+    return kiss_fftr_next_fast_size_real(2 * WindowFramesFor(sampleRate));
+}
 
 std::array<double, kBandCount + 1> ComputeBandEdges() {
     std::array<double, kBandCount + 1> edges{};
@@ -100,7 +102,9 @@ void BandAnalyzer::PlaceBands(int sampleRate) {
     }
 }
 
-BandAnalyzer::~BandAnalyzer() { kiss_fftr_free(fft_); }
+BandAnalyzer::~BandAnalyzer() {
+    kiss_fftr_free(fft_);
+}
 
 BandPowers BandAnalyzer::Measure(std::span<const float> signal, int64_t centre) {
     const int64_t length = static_cast<int64_t>(window_.size());
@@ -110,7 +114,8 @@ BandPowers BandAnalyzer::Measure(std::span<const float> signal, int64_t centre) 
     // frame_ beyond the window stays zero from construction.
     std::fill(frame_.begin(), frame_.begin() + first, 0.0f);
     for (int64_t i = first; i < last; ++i)
-        frame_[static_cast<size_t>(i)] = signal[static_cast<size_t>(start + i)] * window_[static_cast<size_t>(i)];
+        frame_[static_cast<size_t>(i)] =
+            signal[static_cast<size_t>(start + i)] * window_[static_cast<size_t>(i)];
     std::fill(frame_.begin() + last, frame_.begin() + length, 0.0f);
     kiss_fftr(fft_, frame_.data(), spectrum_.data());
 
@@ -133,10 +138,13 @@ BandPowers BandAnalyzer::Measure(std::span<const float> signal, int64_t centre) 
     return powers;
 }
 
-float AutoGain::GainDb() const { return std::clamp(kTargetDb - peakDb_, kMinGainDb, kMaxGainDb); }
+float AutoGain::GainDb() const {
+    return std::clamp(kTargetDb - peakDb_, kMinGainDb, kMaxGainDb);
+}
 
 BandLevels AutoGain::Apply(const BandPowers& powers) {
-    constexpr float kReleasePerPulse = kReleaseDbPerSecond * kPulseMicros / static_cast<float>(kMicrosPerSecond);
+    constexpr float kReleasePerPulse =
+        kReleaseDbPerSecond * kPulseMicros / static_cast<float>(kMicrosPerSecond);
     const float loudest = *std::max_element(powers.begin(), powers.end());
     // Below this the gain is at its maximum anyway; stopping here lets it
     // come down without delay when music follows silence.

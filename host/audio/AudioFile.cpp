@@ -81,7 +81,8 @@ std::optional<std::string> CheckReadableFile(const std::string& path) {
 int64_t ReadFrames(SNDFILE* file, int channels, int64_t wanted, std::vector<float>& samples) {
     int64_t total = 0;
     while (wanted < 0 || total < wanted) {
-        const sf_count_t chunk = wanted < 0 ? kChunkFrames : std::min<sf_count_t>(kChunkFrames, wanted - total);
+        const sf_count_t chunk =
+            wanted < 0 ? kChunkFrames : std::min<sf_count_t>(kChunkFrames, wanted - total);
         samples.resize(static_cast<size_t>((total + chunk) * channels));
         const sf_count_t got = sf_readf_float(file, samples.data() + total * channels, chunk);
         if (got <= 0) break;
@@ -132,8 +133,8 @@ std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicro
     const bool decoderFailed = sf_error(file.get()) != SF_ERR_NO_ERROR;
     const std::string complaint = decoderFailed ? " (" + Reason(sf_strerror(file.get())) + ")" : "";
     if (lengthKnown && got < wanted) {
-        *error = path + ": damaged or truncated: only " + std::to_string(got) + " of " + std::to_string(wanted) +
-                 " frames decode" + complaint;
+        *error = path + ": damaged or truncated: only " + std::to_string(got) + " of " +
+                 std::to_string(wanted) + " frames decode" + complaint;
         return std::nullopt;
     }
     if (decoderFailed) {

@@ -17,8 +17,12 @@ constexpr uint32_t kUnknownSize = 0xFFFFFFFFu;
 constexpr int64_t kMaxOggPage = 27 + 255 + 255 * 255;
 constexpr uint8_t kOggEndOfStream = 0x04;
 
-uint32_t LittleEndian32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+uint32_t LittleEndian32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+}
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
 
 // Walks the chunks after a 12-byte RIFF or FORM header to `sampleChunk`
 // and checks that its payload fits in the file.

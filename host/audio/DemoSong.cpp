@@ -27,8 +27,8 @@ constexpr double kSweepLowHz = 40.0;
 constexpr double kSweepHighHz = 16000.0;
 
 struct Chord {
-    int bass;                 // MIDI note of the bass line's root
-    std::array<int, 4> pad;   // MIDI notes of the chord
+    int bass;                // MIDI note of the bass line's root
+    std::array<int, 4> pad;  // MIDI notes of the chord
 };
 
 // Am F C G Am F Dm E, one chord a bar.
@@ -43,13 +43,19 @@ constexpr std::array<Chord, kBars> kChords{{
     {28, {56, 59, 64, 68}},
 }};
 
-double NoteHz(int midi) { return 440.0 * std::exp2((midi - 69) / 12.0); }
+double NoteHz(int midi) {
+    return 440.0 * std::exp2((midi - 69) / 12.0);
+}
 
 // Per-sample factor of an exponential decay with time constant `seconds`.
-float DecayFactor(double seconds) { return static_cast<float>(std::exp(-1.0 / (seconds * kRate))); }
+float DecayFactor(double seconds) {
+    return static_cast<float>(std::exp(-1.0 / (seconds * kRate)));
+}
 
 // One-pole low-pass coefficient for a cut-off of `hz`.
-float LowPassCoefficient(double hz) { return static_cast<float>(1.0 - std::exp(-kTwoPi * hz / kRate)); }
+float LowPassCoefficient(double hz) {
+    return static_cast<float>(1.0 - std::exp(-kTwoPi * hz / kRate));
+}
 
 // The demo's own noise source (xorshift64*): white noise in -1..1.
 class Noise {
@@ -310,8 +316,8 @@ public:
     float Next() {
         if (age_ >= length_) return 0.0f;
         const double fadeFrames = 0.05 * kRate;
-        const double fade = std::min({1.0, static_cast<double>(age_) / fadeFrames,
-                                      static_cast<double>(length_ - age_) / fadeFrames});
+        const double fade = std::min(
+            {1.0, static_cast<double>(age_) / fadeFrames, static_cast<double>(length_ - age_) / fadeFrames});
         ++age_;
         const float value = static_cast<float>(0.22 * fade) * oscillator_.Next(hz_);
         hz_ *= growth_;
@@ -326,7 +332,9 @@ private:
     Sine oscillator_;
 };
 
-int64_t StepStartFrame(int64_t step) { return step * kStepDenominator / kStepNumerator; }
+int64_t StepStartFrame(int64_t step) {
+    return step * kStepDenominator / kStepNumerator;
+}
 
 class DemoMix {
 public:

@@ -43,7 +43,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AnalyzeOptions* options) 
         } else if (args.Is("--output", "-o")) {
             if (auto value = args.Value()) options->outputPath = *value;
         } else if (args.Is("--seconds")) {
-            if (auto value = args.Value()) options->seconds = args.Number(*value, "--seconds", 0.001, kMaxSeconds);
+            if (auto value = args.Value())
+                options->seconds = args.Number(*value, "--seconds", 0.001, kMaxSeconds);
         } else if (args.IsPositional() && options->audioPath.empty()) {
             options->audioPath = args.Current();
         } else if (args.IsPositional()) {

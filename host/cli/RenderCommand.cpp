@@ -16,6 +16,7 @@
 #include "host/audio/AudioInput.h"
 #include "host/cli/Commands.h"
 #include "host/cli/Options.h"
+#include "host/cli/RenderOptions.h"
 #include "host/render/LevelsFile.h"
 #include "host/render/PluginHost.h"
 #include "host/render/PngFile.h"
@@ -36,26 +37,6 @@ constexpr const char* kWindowTitle = "Pyre Wick";
 constexpr int64_t kMaxZoom = 16;
 constexpr double kMaxSeconds = 24.0 * 60.0 * 60.0;
 constexpr double kFramesPerSecond = 1e6 / host::kPulseMicros;
-
-enum class OutputKind { None, Png, Video };
-
-struct RenderOptions {
-    std::string audioPath;
-    std::string levelsPath;
-    std::optional<int64_t> frames;
-    std::optional<double> seconds;
-    int64_t zoom = 1;
-    bool overwrite = false;
-    bool quiet = false;
-    std::string settingsDirectory;
-    std::optional<int64_t> clockStart;
-    bool noMMX = false;
-    bool upsideDown = false;
-    std::string dumpPath;
-    std::string outputPath;
-    OutputKind outputKind = OutputKind::None;
-    std::string pluginPath;
-};
 
 void PrintUsage(FILE* out) {
     std::fputs(
@@ -105,8 +86,9 @@ void CheckOptions(host::Options& args, RenderOptions* options) {
         args.Fail(error);
 }
 
-// Parses the options; returns the exit status to stop with, if any.
-std::optional<int> ParseOptions(int argc, char** argv, RenderOptions* options) {
+}  // namespace
+
+std::optional<int> ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
     host::Options args(argc, argv);
     while (args.Next()) {
         if (args.Is("--help", "-h")) {
@@ -115,11 +97,14 @@ std::optional<int> ParseOptions(int argc, char** argv, RenderOptions* options) {
         } else if (args.Is("--levels")) {
             if (auto value = args.Value()) options->levelsPath = *value;
         } else if (args.Is("--frames")) {
-            if (auto value = args.Value()) options->frames = args.Integer(*value, "--frames", 0, 1'000'000'000);
+            if (auto value = args.Value())
+                options->frames = args.Integer(*value, "--frames", 0, 1'000'000'000);
         } else if (args.Is("--seconds")) {
-            if (auto value = args.Value()) options->seconds = args.Number(*value, "--seconds", 0.001, kMaxSeconds);
+            if (auto value = args.Value())
+                options->seconds = args.Number(*value, "--seconds", 0.001, kMaxSeconds);
         } else if (args.Is("--zoom")) {
-            if (auto value = args.Value()) options->zoom = args.Integer(*value, "--zoom", 1, kMaxZoom).value_or(1);
+            if (auto value = args.Value())
+                options->zoom = args.Integer(*value, "--zoom", 1, kMaxZoom).value_or(1);
         } else if (args.Is("--yes", "-y")) {
             options->overwrite = true;
         } else if (args.Is("--quiet", "-q")) {
@@ -154,6 +139,8 @@ std::optional<int> ParseOptions(int argc, char** argv, RenderOptions* options) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 int64_t RealClock() {
     using namespace std::chrono;
@@ -204,9 +191,10 @@ public:
         if (!options.levelsPath.empty()) {
             if (!host::ReadLevelsFile(options.levelsPath, &levels_, error)) return false;
             if (levels_.trailingBytes > 0)
-                std::fprintf(stderr,
-                             "pyrewick render: warning: ignoring a partial record of %zu bytes at the end of %s\n",
-                             levels_.trailingBytes, options.levelsPath.c_str());
+                std::fprintf(
+                    stderr,
+                    "pyrewick render: warning: ignoring a partial record of %zu bytes at the end of %s\n",
+                    levels_.trailingBytes, options.levelsPath.c_str());
             pulses_ = static_cast<int64_t>(levels_.records.size());
         } else {
             clip_ = host::LoadAudioInput(options.audioPath, maxMicros, error);
@@ -215,7 +203,8 @@ public:
             pulses_ = analyzer_->PulseCount();
         }
         if (options.frames) pulses_ = *options.frames;
-        if (maxMicros > 0) pulses_ = std::min(pulses_, (maxMicros + host::kPulseMicros - 1) / host::kPulseMicros);
+        if (maxMicros > 0)
+            pulses_ = std::min(pulses_, (maxMicros + host::kPulseMicros - 1) / host::kPulseMicros);
         return true;
     }
 
@@ -231,7 +220,8 @@ public:
             current_ = analyzer_->LevelsForPulse(pulse);
             return current_.data();
         }
-        if (pulse < static_cast<int64_t>(levels_.records.size())) return levels_.records[static_cast<size_t>(pulse)].data();
+        if (pulse < static_cast<int64_t>(levels_.records.size()))
+            return levels_.records[static_cast<size_t>(pulse)].data();
         return nullptr;
     }
 
@@ -281,7 +271,8 @@ bool StartVideo(const RenderOptions& options, const LevelsFeed& feed, const Pict
 bool WriteLastPicture(const RenderOptions& options, const Picture& picture, host::PendingOutput* output,
                       std::string* error) {
     const Picture zoomed = Zoomed(picture, static_cast<int>(options.zoom));
-    if (!host::WritePng(output->TemporaryPath(), zoomed.pixels, zoomed.width, zoomed.height, error)) return false;
+    if (!host::WritePng(output->TemporaryPath(), zoomed.pixels, zoomed.width, zoomed.height, error))
+        return false;
     return output->Commit(error);
 }
 
@@ -289,13 +280,14 @@ bool WriteLastPicture(const RenderOptions& options, const Picture& picture, host
 
 int RunRenderCommand(int argc, char** argv) {
     RenderOptions options;
-    if (auto status = ParseOptions(argc, argv, &options)) return *status;
+    if (auto status = ParseRenderOptions(argc, argv, &options)) return *status;
 
     std::string error;
     LevelsFeed feed;
     if (!feed.Load(options, &error)) return Fail(error, 2);
     const int64_t frames = feed.Pulses();
-    if (options.outputKind == OutputKind::Video && frames == 0) return Fail("no frames to make a video of", 2);
+    if (options.outputKind == OutputKind::Video && frames == 0)
+        return Fail("no frames to make a video of", 2);
 
     if (options.settingsDirectory.empty()) {
         options.settingsDirectory = host::DefaultSettingsDirectory(&error);
@@ -310,8 +302,8 @@ int RunRenderCommand(int argc, char** argv) {
     if (!options.dumpPath.empty() && !dump.Open(options.dumpPath, &error)) return Fail(error, 2);
 
     const host::InterruptGuard interrupts;
-    kit::HeadlessScreen* screen =
-        kit::HeadlessScreen::Install(kit::HeadlessScreen::Clock::Virtual, options.clockStart.value_or(RealClock()));
+    kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(kit::HeadlessScreen::Clock::Virtual,
+                                                               options.clockStart.value_or(RealClock()));
     if (!screen) return Fail("the screen was set up already", 1);
     screen->SetAlertsEcho(true);
 

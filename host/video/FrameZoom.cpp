@@ -5,7 +5,8 @@
 
 namespace host {
 
-void ZoomNearest(std::span<const uint32_t> source, int width, int height, int zoom, std::span<uint32_t> target) {
+void ZoomNearest(std::span<const uint32_t> source, int width, int height, int zoom,
+                 std::span<uint32_t> target) {
     assert(zoom >= 1 && source.size() >= static_cast<size_t>(width) * height &&
            target.size() >= static_cast<size_t>(width) * height * zoom * zoom &&
            "ZoomNearest needs zoom >= 1 and buffers of the sizes it names");

@@ -10,7 +10,9 @@ volatile std::sig_atomic_t caughtSignal = 0;
 struct sigaction previousInterrupt {};
 struct sigaction previousTerminate {};
 
-void NoteSignal(int signal) { caughtSignal = signal; }
+void NoteSignal(int signal) {
+    caughtSignal = signal;
+}
 
 }  // namespace
 
@@ -28,8 +30,12 @@ InterruptGuard::~InterruptGuard() {
     sigaction(SIGTERM, &previousTerminate, nullptr);
 }
 
-int InterruptGuard::Caught() { return caughtSignal; }
+int InterruptGuard::Caught() {
+    return caughtSignal;
+}
 
-void InterruptGuard::Reset() { caughtSignal = 0; }
+void InterruptGuard::Reset() {
+    caughtSignal = 0;
+}
 
 }  // namespace host

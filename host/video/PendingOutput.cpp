@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-std::string SystemError(int code) { return std::strerror(code); }
+std::string SystemError(int code) {
+    return std::strerror(code);
+}
 
 }  // namespace
 
@@ -26,7 +28,9 @@ bool MayWriteOutput(const std::string& path, bool overwrite, std::string* error)
     return false;
 }
 
-PendingOutput::~PendingOutput() { Abandon(); }
+PendingOutput::~PendingOutput() {
+    Abandon();
+}
 
 bool PendingOutput::Create(const std::string& path, bool overwrite, std::string* error) {
     Abandon();

@@ -20,9 +20,9 @@ public:
     PendingOutput(const PendingOutput&) = delete;
     PendingOutput& operator=(const PendingOutput&) = delete;
 
-    // Prepares to write `path`: refuses when MayWriteOutput does, then creates an empty temporary file beside it (mode 0666 less
-    // the umask). False with *error set ("PATH: reason") otherwise. The
-    // thread that owns the object.
+    // Prepares to write `path`: refuses when MayWriteOutput does, then creates an empty temporary file beside
+    // it (mode 0666 less the umask). False with *error set ("PATH: reason") otherwise. The thread that owns
+    // the object.
     bool Create(const std::string& path, bool overwrite, std::string* error);
 
     // Where to write meanwhile. Empty before Create.

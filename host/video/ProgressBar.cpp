@@ -36,7 +36,8 @@ std::string FormatProgress(int64_t done, int64_t total, double elapsedSeconds, d
     line += counts;
     if (done > 0 && elapsedSeconds > 0.0) {
         char speed[32];
-        std::snprintf(speed, sizeof speed, "  %6.1fx", static_cast<double>(done) / framesPerSecond / elapsedSeconds);
+        std::snprintf(speed, sizeof speed, "  %6.1fx",
+                      static_cast<double>(done) / framesPerSecond / elapsedSeconds);
         line += speed;
         const double left = elapsedSeconds / static_cast<double>(done) * static_cast<double>(total - done);
         line += "  " + MinutesAndSeconds(left) + " left";
@@ -75,6 +76,8 @@ void ProgressBar::Draw(int64_t framesDone) {
     std::fflush(stderr);
 }
 
-bool ShouldShowProgress(bool quiet) { return !quiet && isatty(STDERR_FILENO) == 1; }
+bool ShouldShowProgress(bool quiet) {
+    return !quiet && isatty(STDERR_FILENO) == 1;
+}
 
 }  // namespace host

@@ -33,8 +33,8 @@ bool SoundTrack::Write(const AudioClip& clip, int64_t micros, std::string* error
     }
     close(fd);
     path_ = name;
-    return WriteAudioFile(path_, clip, SF_FORMAT_WAV | SF_FORMAT_FLOAT, FramesForMicros(micros, clip.sampleRate),
-                          error);
+    return WriteAudioFile(path_, clip, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                          FramesForMicros(micros, clip.sampleRate), error);
 }
 
 }  // namespace host

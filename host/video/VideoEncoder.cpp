@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "host/video/FrameSender.h"
 #include "host/video/FrameZoom.h"
 #include "host/video/Interrupt.h"
 
@@ -29,6 +30,10 @@ constexpr int kFrameDescriptor = 3;
 constexpr int kFirstPrivateDescriptor = 10;
 constexpr const char* kPulseRate = "1000000/16777";
 constexpr size_t kComplaintTail = 4096;
+// Frames queued for the encoder: enough to ride out its uneven pace, in
+// bytes so that big zooms do not hoard memory.
+constexpr size_t kQueueBytes = 16 << 20;
+constexpr size_t kMaxQueuedFrames = 64;
 
 std::string Lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -36,7 +41,9 @@ std::string Lowercase(std::string text) {
     return text;
 }
 
-std::string SizeArgument(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+std::string SizeArgument(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 
 // The palette pass holds every frame until the end, so it runs at window
 // size and the enlargement comes after it.
@@ -44,7 +51,8 @@ std::string GifFilter(int zoom) {
     std::string filter = "fps=" + std::to_string(kGifFramesPerSecond) +
                          ",split[frames][copy];[copy]palettegen=stats_mode=full[palette];"
                          "[frames][palette]paletteuse";
-    if (zoom > 1) filter += ",scale=iw*" + std::to_string(zoom) + ":ih*" + std::to_string(zoom) + ":flags=neighbor";
+    if (zoom > 1)
+        filter += ",scale=iw*" + std::to_string(zoom) + ":ih*" + std::to_string(zoom) + ":flags=neighbor";
     return filter;
 }
 
@@ -91,7 +99,8 @@ struct SpawnSetup {
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &reset);
         posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setflags(&attributes,
+                                 POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions);
@@ -112,14 +121,16 @@ std::optional<VideoFormat> VideoFormatForPath(const std::string& path) {
     return std::nullopt;
 }
 
-bool CarriesSound(VideoFormat format) { return format != VideoFormat::Gif; }
+bool CarriesSound(VideoFormat format) {
+    return format != VideoFormat::Gif;
+}
 
 std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
     std::vector<std::string> arguments;
     switch (format) {
         case VideoFormat::Mp4:
         case VideoFormat::Matroska:
-            arguments = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
+            arguments = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p"};
             if (withSound) arguments.insert(arguments.end(), {"-c:a", "aac", "-b:a", "192k"});
             if (format == VideoFormat::Mp4) {
                 arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
@@ -128,8 +139,8 @@ std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
             }
             break;
         case VideoFormat::WebM:
-            arguments = {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
-                         "-row-mt", "1", "-pix_fmt", "yuv420p"};
+            arguments = {"-c:v", "libvpx-vp9", "-crf", "32",      "-b:v", "0",        "-deadline",
+                         "good", "-cpu-used",  "4",    "-row-mt", "1",    "-pix_fmt", "yuv420p"};
             if (withSound) arguments.insert(arguments.end(), {"-c:a", "libopus", "-b:a", "128k"});
             arguments.insert(arguments.end(), {"-f", "webm"});
             break;
@@ -144,12 +155,24 @@ std::vector<std::string> EncoderArguments(const VideoSettings& settings, const s
     const bool gif = settings.format == VideoFormat::Gif;
     const int inputZoom = gif ? 1 : settings.zoom;
     std::vector<std::string> arguments = {
-        "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "bgr0",
-        "-video_size", SizeArgument(settings.width * inputZoom, settings.height * inputZoom),
-        "-framerate", kPulseRate, "-i", "pipe:" + std::to_string(kFrameDescriptor)};
+        "-hide_banner",
+        "-nostdin",
+        "-loglevel",
+        "error",
+        "-y",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        "bgr0",
+        "-video_size",
+        SizeArgument(settings.width * inputZoom, settings.height * inputZoom),
+        "-framerate",
+        kPulseRate,
+        "-i",
+        "pipe:" + std::to_string(kFrameDescriptor)};
     const bool withSound = CarriesSound(settings.format) && !settings.audioPath.empty();
-    if (withSound) arguments.insert(arguments.end(), {"-i", settings.audioPath, "-map", "0:v:0", "-map", "1:a:0"});
+    if (withSound)
+        arguments.insert(arguments.end(), {"-i", settings.audioPath, "-map", "0:v:0", "-map", "1:a:0"});
     if (gif) arguments.insert(arguments.end(), {"-vf", GifFilter(settings.zoom)});
     const std::vector<std::string> codecs = CodecArguments(settings.format, withSound);
     arguments.insert(arguments.end(), codecs.begin(), codecs.end());
@@ -157,7 +180,9 @@ std::vector<std::string> EncoderArguments(const VideoSettings& settings, const s
     return arguments;
 }
 
-VideoEncoder::~VideoEncoder() { Abandon(); }
+VideoEncoder::~VideoEncoder() {
+    Abandon();
+}
 
 bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outputPath, bool overwrite,
                          std::string* error) {
@@ -166,7 +191,7 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
     outputPath_ = outputPath;
     if (!output_.Create(outputPath, overwrite, error)) return false;
 
-    // A socket pair rather than a pipe: sending with MSG_NOSIGNAL turns an
+    // A socket pair rather than a pipe: FrameSender's MSG_NOSIGNAL turns an
     // encoder that died into an error instead of a SIGPIPE.
     int ends[2];
     complaints_ = std::tmpfile();
@@ -178,7 +203,7 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
     shutdown(ends[0], SHUT_WR);
     shutdown(ends[1], SHUT_RD);
     const int frameSource = MoveAbove(ends[0], kFirstPrivateDescriptor);
-    frames_ = MoveAbove(ends[1], kFirstPrivateDescriptor);
+    const int frames = MoveAbove(ends[1], kFirstPrivateDescriptor);
 
     std::vector<std::string> arguments{settings.program};
     for (std::string& argument : EncoderArguments(settings, output_.TemporaryPath()))
@@ -190,11 +215,12 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
     int spawned = 0;
     {
         SpawnSetup setup(frameSource, fileno(complaints_));
-        spawned = posix_spawnp(&child_, settings.program.c_str(), &setup.actions, &setup.attributes, argv.data(),
-                               environ);
+        spawned = posix_spawnp(&child_, settings.program.c_str(), &setup.actions, &setup.attributes,
+                               argv.data(), environ);
     }
     close(frameSource);
     if (spawned != 0) {
+        close(frames);
         child_ = -1;
         *error = spawned == ENOENT ? "cannot find the " + settings.program +
                                          " program, which makes the videos; install ffmpeg or put it on PATH"
@@ -202,56 +228,45 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
         Abandon();
         return false;
     }
-    const size_t zoomedSize = static_cast<size_t>(settings.width) * settings.height * settings.zoom * settings.zoom;
-    if (settings.zoom > 1 && settings.format != VideoFormat::Gif) zoomed_.resize(zoomedSize);
+    const int zoom = settings.format == VideoFormat::Gif ? 1 : settings.zoom;
+    const size_t frameWords = static_cast<size_t>(settings.width) * settings.height * zoom * zoom;
+    const size_t queued = std::clamp<size_t>(kQueueBytes / (frameWords * 4 + 1), 2, kMaxQueuedFrames);
+    sender_ = std::make_unique<FrameSender>(frames, frameWords, queued);
     return true;
 }
 
 bool VideoEncoder::WriteFrame(std::span<const uint32_t> pixels, std::string* error) {
-    if (child_ < 0) {
+    if (!sender_) {
         *error = outputPath_ + ": the encoder is not running";
         return false;
     }
-    std::span<const uint32_t> frame = pixels.first(static_cast<size_t>(settings_.width) * settings_.height);
-    if (!zoomed_.empty()) {
-        ZoomNearest(frame, settings_.width, settings_.height, settings_.zoom, zoomed_);
-        frame = zoomed_;
-    }
-    return WriteAll(reinterpret_cast<const uint8_t*>(frame.data()), frame.size_bytes(), error);
-}
-
-bool VideoEncoder::WriteAll(const uint8_t* bytes, size_t size, std::string* error) {
-    while (size > 0) {
-        if (InterruptGuard::Caught() != 0) {
-            *error = outputPath_ + ": interrupted; nothing written";
-            Abandon();
-            return false;
+    const std::span<const uint32_t> frame =
+        pixels.first(static_cast<size_t>(settings_.width) * settings_.height);
+    const bool zoomed = settings_.zoom > 1 && settings_.format != VideoFormat::Gif;
+    const bool queued = sender_->Push([&](std::span<uint32_t> slot) {
+        if (zoomed) {
+            ZoomNearest(frame, settings_.width, settings_.height, settings_.zoom, slot);
+        } else {
+            std::copy(frame.begin(), frame.end(), slot.begin());
         }
-        const ssize_t written = send(frames_, bytes, size, MSG_NOSIGNAL);
-        if (written > 0) {
-            bytes += written;
-            size -= static_cast<size_t>(written);
-        } else if (written < 0 && errno != EINTR) {
-            // The encoder is gone (EPIPE); its own words say why.
-            close(frames_);
-            frames_ = -1;
-            *error = EncoderFailure(WaitForEncoder());
-            Abandon();
-            return false;
-        }
-    }
-    return true;
+    });
+    if (queued) return true;
+    // Interrupted, or the encoder is gone; its own words say why.
+    sender_.reset();
+    *error = EncoderFailure(InterruptGuard::Caught() != 0 ? -1 : WaitForEncoder());
+    Abandon();
+    return false;
 }
 
 bool VideoEncoder::Finish(std::string* error) {
-    if (child_ < 0) {
+    if (!sender_) {
         *error = outputPath_ + ": the encoder is not running";
         return false;
     }
-    close(frames_);
-    frames_ = -1;
+    const bool sent = sender_->Finish();
+    sender_.reset();
     const int status = WaitForEncoder();
-    if (status != 0 || InterruptGuard::Caught() != 0) {
+    if (!sent || status != 0 || InterruptGuard::Caught() != 0) {
         *error = EncoderFailure(status);
         Abandon();
         return false;
@@ -274,15 +289,17 @@ int VideoEncoder::WaitForEncoder() {
 std::string VideoEncoder::EncoderFailure(int status) {
     if (InterruptGuard::Caught() != 0) return outputPath_ + ": interrupted; nothing written";
     if (status < 0 && WIFSIGNALED(waitStatus_))
-        return outputPath_ + ": " + settings_.program + " was stopped by signal " + std::to_string(WTERMSIG(waitStatus_));
+        return outputPath_ + ": " + settings_.program + " was stopped by signal " +
+               std::to_string(WTERMSIG(waitStatus_));
     const std::string complaint = LastLine(complaints_);
     return outputPath_ + ": " + settings_.program + " failed (exit status " + std::to_string(status) + ")" +
            (complaint.empty() ? "" : ": " + complaint);
 }
 
 void VideoEncoder::Abandon() {
+    if (child_ > 0) kill(child_, SIGKILL);
+    sender_.reset();
     if (child_ > 0) {
-        kill(child_, SIGKILL);
         while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
         }
         child_ = -1;
@@ -292,11 +309,8 @@ void VideoEncoder::Abandon() {
 }
 
 void VideoEncoder::CloseStreams() {
-    if (frames_ >= 0) close(frames_);
-    frames_ = -1;
     if (complaints_ != nullptr) std::fclose(complaints_);
     complaints_ = nullptr;
-    zoomed_.clear();
 }
 
 }  // namespace host

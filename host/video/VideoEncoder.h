@@ -1,5 +1,6 @@
 // VideoEncoder: turns a stream of window pictures into a video file by
-// running the `ffmpeg` program (no shell) and piping it raw frames.
+// running the `ffmpeg` program (no shell) and streaming it raw frames on
+// a socket, from a thread of their own (FrameSender).
 //
 // Frames are 32-bit words 0xAARRGGBB, that is B, G, R, A in memory, which
 // ffmpeg reads as bgr0 at exactly 1,000,000 / 16,777 frames a second, the
@@ -8,9 +9,11 @@
 // and leaves nothing behind.
 //
 // Containers and codecs, as their players expect:
-//   .mp4   H.264 (yuv420p, x264 "veryfast" at CRF 18: at this picture size
-//          the slower presets cost twice the time for little gain) and AAC,
-//          index at the front (+faststart)
+//   .mp4   H.264 (yuv420p) and AAC, index at the front (+faststart). x264
+//          runs its "ultrafast" preset at CRF 18: on pictures this small it
+//          finds few threads to share the work, and the slower presets made
+//          the encoder, not the rendering, set the pace (files come out
+//          about three times bigger than with "veryfast")
 //   .mkv   the same; Matroska counts time in milliseconds, so players see
 //          the frame rate rounded
 //   .webm  VP9 (yuv420p) and Opus, in milliseconds likewise
@@ -22,11 +25,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "host/video/FrameSender.h"
 #include "host/video/PendingOutput.h"
 
 namespace host {
@@ -76,7 +81,8 @@ public:
     // and starts the encoder. False with *error set ("PATH: reason", or that
     // ffmpeg is missing) otherwise. All calls: one thread, the one that
     // renders; with an InterruptGuard, Ctrl+C stops the video cleanly.
-    bool Start(const VideoSettings& settings, const std::string& outputPath, bool overwrite, std::string* error);
+    bool Start(const VideoSettings& settings, const std::string& outputPath, bool overwrite,
+               std::string* error);
 
     // Sends one picture of width x height words. False with *error set, and
     // the video abandoned, when the encoder has failed or an interrupt was
@@ -92,7 +98,6 @@ public:
     void Abandon();
 
 private:
-    bool WriteAll(const uint8_t* bytes, size_t size, std::string* error);
     // Waits for the encoder; returns its exit status or -1 when a signal
     // ended it or an interrupt came first (then it is killed).
     int WaitForEncoder();
@@ -103,10 +108,9 @@ private:
     std::string outputPath_;
     PendingOutput output_;
     pid_t child_ = -1;
-    int frames_ = -1;             // our end of the frame stream
+    std::unique_ptr<FrameSender> sender_;
     FILE* complaints_ = nullptr;  // the encoder's standard error
     int waitStatus_ = 0;
-    std::vector<uint32_t> zoomed_;
 };
 
 }  // namespace host

@@ -139,6 +139,10 @@ BColorControl::BColorControl(BPoint leftTop, color_control_layout layout, float 
       layout_(layout),
       cellSide_(std::max(1.0f, cellSide)) {
     (void)bufferedDrawing;
+    // A panel colour of its own for a window without one; a parent's colour
+    // replaces it on attachment.
+    SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     for (int32 i = 0; i < 3; ++i) {
         fields_[i] = new kit::ColorField(BRect(0, 0, 1, 1), i);
         AddChild(fields_[i]);

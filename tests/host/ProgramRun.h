@@ -3,10 +3,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -72,10 +74,24 @@ inline ProgramResult FinishProgram(pid_t pid, FILE* out, FILE* err) {
     return result;
 }
 
-inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {}) {
+inline ProgramResult RunProgram(const std::vector<std::string>& argv,
+                                const std::vector<std::string>& environment = {}) {
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
     return FinishProgram(StartProgram(argv, out, err, environment), out, err);
+}
+
+// Whether `run` of `pyrewick COMMAND` failed as bad input should: status 2
+// and a single line on standard error, "pyrewick COMMAND: ...", that
+// contains `mention`.
+inline ::testing::AssertionResult FailedInOneLine(const ProgramResult& run, const std::string& command,
+                                                  const std::string& mention) {
+    const bool oneLine =
+        !run.err.empty() && std::count(run.err.begin(), run.err.end(), '\n') == 1 && run.err.back() == '\n';
+    if (run.status == 2 && oneLine && run.err.rfind("pyrewick " + command + ": ", 0) == 0 &&
+        run.err.find(mention) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "status " << run.status << ", standard error: " << run.err;
 }
 
 }  // namespace test

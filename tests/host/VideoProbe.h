@@ -19,13 +19,15 @@ struct VideoProbe {
     std::string pixelFormat;
     int width = 0;
     int height = 0;
-    std::string frameRate;  // as a rational, "1000000/16777"
-    long frames = 0;        // counted by decoding
+    std::string frameRate;   // as a rational, "1000000/16777"
+    long frames = 0;         // counted by decoding
     std::string audioCodec;  // empty without sound
     double audioDuration = 0;
 };
 
-inline double ToNumber(const std::string& text) { return text.empty() || text == "N/A" ? 0 : std::stod(text); }
+inline double ToNumber(const std::string& text) {
+    return text.empty() || text == "N/A" ? 0 : std::stod(text);
+}
 
 inline VideoProbe ProbeVideo(const std::string& path) {
     const ProgramResult run = RunProgram(

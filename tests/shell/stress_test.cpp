@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kRounds = 20;
+constexpr int kRounds = 40;
 constexpr int kFramesPerRound = 150;
 constexpr const char* kWindowTitle = "Pyre Wick";
 

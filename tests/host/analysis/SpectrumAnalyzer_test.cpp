@@ -21,7 +21,8 @@ AudioClip Clip(int rate, std::vector<float> samples) {
 AudioClip Tone(double hz, double amplitude, int rate, double seconds) {
     std::vector<float> samples(static_cast<size_t>(rate * seconds));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+        samples[i] = static_cast<float>(
+            amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
     return Clip(rate, std::move(samples));
 }
 
@@ -31,7 +32,8 @@ AudioClip Sweep(double lowHz, double highHz, int rate, double seconds) {
     const double growth = std::log(highHz / lowHz);
     for (size_t i = 0; i < samples.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double phase = 2.0 * std::numbers::pi * lowHz * seconds / growth * (std::exp(growth * t / seconds) - 1.0);
+        const double phase =
+            2.0 * std::numbers::pi * lowHz * seconds / growth * (std::exp(growth * t / seconds) - 1.0);
         samples[i] = static_cast<float>(0.5 * std::sin(phase));
     }
     return Clip(rate, std::move(samples));
@@ -83,7 +85,8 @@ TEST(BandEdges, SpanTheRangeLogarithmicallyAndNoBandIsNarrowerThanTheResolution)
         const double resolutionHz = static_cast<double>(rate) / analyzer.WindowFrames();
         EXPECT_GE(analyzer.FftSize(), 2 * analyzer.WindowFrames());
         for (size_t band = 0; band < 72; ++band)
-            EXPECT_GE(edges[band + 1] - edges[band], resolutionHz * 0.999) << "band " << band << " at " << rate;
+            EXPECT_GE(edges[band + 1] - edges[band], resolutionHz * 0.999)
+                << "band " << band << " at " << rate;
     }
 }
 
@@ -101,7 +104,8 @@ TEST(PulseTiming, CentresAndCountsFollowThePulseInterval) {
 
 TEST(SpectrumAnalyzer, SilenceGivesZeros) {
     for (int rate : {22050, 44100, 96000}) {
-        const std::vector<BandLevels> records = Analyze(Clip(rate, std::vector<float>(static_cast<size_t>(rate))));
+        const std::vector<BandLevels> records =
+            Analyze(Clip(rate, std::vector<float>(static_cast<size_t>(rate))));
         ASSERT_FALSE(records.empty());
         for (const BandLevels& levels : records)
             EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](uint8_t v) { return v == 0; })) << rate;
@@ -174,7 +178,8 @@ TEST(SpectrumAnalyzer, SampleRateChangesNothingButWhereTheBandEdgesFall) {
         const BandLevels levels = Analyze(chord(rate))[kSteadyPulse];
         for (size_t band = 0; band < levels.size(); ++band)
             EXPECT_NEAR(levels[band], reference[band], 12) << "band " << band << " at " << rate << " Hz";
-        for (size_t band : {6u, 33u, 62u}) EXPECT_NEAR(levels[band], reference[band], 2) << band << " at " << rate;
+        for (size_t band : {6u, 33u, 62u})
+            EXPECT_NEAR(levels[band], reference[band], 2) << band << " at " << rate;
     }
 }
 
@@ -232,7 +237,8 @@ TEST(AutoGain, ComesDownAtOnceAndGoesBackUpSlowly) {
     const double secondsPerStep = kPulsesPerSecond * host::kPulseMicros / 1e6;
     for (int step = 1; step <= 3; ++step) {
         for (int pulse = 0; pulse < kPulsesPerSecond; ++pulse) gain.Apply(OneBand(-30.0f));
-        EXPECT_NEAR(gain.GainDb(), 2.0 + step * secondsPerStep * host::AutoGain::kReleaseDbPerSecond, 0.01) << step;
+        EXPECT_NEAR(gain.GainDb(), 2.0 + step * secondsPerStep * host::AutoGain::kReleaseDbPerSecond, 0.01)
+            << step;
     }
 }
 

@@ -70,7 +70,8 @@ protected:
         if (!LibraryWrites(format)) return {};
         const std::string path = dir.PathOf(std::string("tone.") + format.extension);
         std::string error;
-        EXPECT_TRUE(host::WriteAudioFile(path, ToneClip(format.rate, format.channels), format.format, -1, &error))
+        EXPECT_TRUE(
+            host::WriteAudioFile(path, ToneClip(format.rate, format.channels), format.format, -1, &error))
             << error;
         return path;
     }
@@ -132,7 +133,9 @@ struct BadFile {
     const char* reason;
 };
 
-test::Bytes Text(const std::string& text) { return test::Bytes(text.begin(), text.end()); }
+test::Bytes Text(const std::string& text) {
+    return test::Bytes(text.begin(), text.end());
+}
 
 TEST(AudioFile, RefusesWhatIsNotAudioInOneLineNamingTheFile) {
     test::TempDir dir;
@@ -191,7 +194,8 @@ TEST(AudioFile, WritesTheFirstFramesOnlyAndLeavesNothingWhenItCannot) {
     EXPECT_EQ(clip->FrameCount(), 1000);
 
     const std::string nowhere = dir.PathOf("no/such/dir.wav");
-    EXPECT_FALSE(host::WriteAudioFile(nowhere, ToneClip(8000, 2), SF_FORMAT_WAV | SF_FORMAT_FLOAT, -1, &error));
+    EXPECT_FALSE(
+        host::WriteAudioFile(nowhere, ToneClip(8000, 2), SF_FORMAT_WAV | SF_FORMAT_FLOAT, -1, &error));
     EXPECT_EQ(error.rfind(nowhere + ": cannot write audio", 0), 0u) << error;
     // Opus cannot carry 44.1 kHz: the library refuses and no file remains.
     const std::string opus = dir.PathOf("wrong-rate.opus");

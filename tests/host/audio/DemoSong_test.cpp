@@ -34,7 +34,8 @@ TEST(DemoSong, IsTheSameOnEveryRunWhateverLengthIsAskedFor) {
 
 TEST(DemoSong, LightsEveryBandAndKeepsEveryBandMoving) {
     const host::AudioClip song = host::MakeDemoSong();
-    const auto records = host::AnalyzeClip(song, host::PulseCountForFrames(song.FrameCount(), song.sampleRate));
+    const auto records =
+        host::AnalyzeClip(song, host::PulseCountForFrames(song.FrameCount(), song.sampleRate));
     for (size_t band = 0; band < host::kBandCount; ++band) {
         uint8_t highest = 0;
         uint8_t lowest = 255;

@@ -72,13 +72,7 @@ TEST_F(Analyze, RefusesBadInputInOneLine) {
         {{"-o", dir.PathOf("out"), "--seconds", "soon"}, "--seconds"},
         {{"--frames", "3", "-o", dir.PathOf("out")}, "unknown option --frames"},
     };
-    for (const auto& c : cases) {
-        const test::ProgramResult run = Run(c.arguments);
-        EXPECT_EQ(run.status, 2) << c.mention;
-        EXPECT_EQ(run.err.rfind("pyrewick analyze: ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(c.mention), std::string::npos) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    }
+    for (const auto& c : cases) EXPECT_TRUE(test::FailedInOneLine(Run(c.arguments), "analyze", c.mention));
     EXPECT_FALSE(std::filesystem::exists(dir.PathOf("out")));
 }
 

@@ -28,18 +28,23 @@ host::AudioClip Music(int rate, int channels, double seconds) {
     for (int64_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;
         double value = 0;
-        for (double hz : {110.0, 440.0, 1320.0, 5000.0}) value += 0.15 * std::sin(2 * std::numbers::pi * hz * t);
+        for (double hz : {110.0, 440.0, 1320.0, 5000.0})
+            value += 0.15 * std::sin(2 * std::numbers::pi * hz * t);
         value *= 0.5 + 0.5 * std::cos(2 * std::numbers::pi * 2 * t);
-        for (int channel = 0; channel < channels; ++channel) clip.samples.push_back(static_cast<float>(value));
+        for (int channel = 0; channel < channels; ++channel)
+            clip.samples.push_back(static_cast<float>(value));
     }
     return clip;
 }
 
-int64_t PulsesFor(double seconds) { return static_cast<int64_t>(std::ceil(seconds / kPulseSeconds - 1e-9)); }
+int64_t PulsesFor(double seconds) {
+    return static_cast<int64_t>(std::ceil(seconds / kPulseSeconds - 1e-9));
+}
 
 class RenderAudio : public ::testing::Test {
 protected:
-    test::ProgramResult Render(std::vector<std::string> arguments, const std::vector<std::string>& environment = {}) {
+    test::ProgramResult Render(std::vector<std::string> arguments,
+                               const std::vector<std::string>& environment = {}) {
         arguments.insert(arguments.begin(), {kProgram, "render", "--settings-dir", dir.Path().string(),
                                              "--clock-start", "1000000"});
         return test::RunProgram(arguments, environment);
@@ -109,7 +114,8 @@ TEST_P(RenderFormats, DecodesTheFileAndMakesAPlayableVideo) {
         EXPECT_EQ(probe.frames, PulsesFor(1.5));
     }
     EXPECT_NEAR(probe.duration, seconds, 0.05);
-    EXPECT_EQ(Outputs(), (std::vector<std::string>{fs::path(audio).filename().string(), fs::path(out).filename().string()}));
+    EXPECT_EQ(Outputs(), (std::vector<std::string>{fs::path(audio).filename().string(),
+                                                   fs::path(out).filename().string()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 96000, "webm", "vp9", "opus"},
                       InputCase{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, "gif", "gif", ""},
                       InputCase{"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, "mp4", "h264", "aac"},
-                      InputCase{"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, "mkv", "h264", "aac"}),
+                      InputCase{"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, "mkv", "h264",
+                                "aac"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenderAudio, WritesTheLastPictureEnlargedAsPng) {
@@ -128,7 +135,9 @@ TEST_F(RenderAudio, WritesTheLastPictureEnlargedAsPng) {
     ASSERT_EQ(run.status, 0) << run.err;
     const test::Bytes png = test::ReadFile(out);
     ASSERT_GT(png.size(), 24u);
-    const auto be32 = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+    const auto be32 = [&](size_t at) {
+        return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    };
     EXPECT_EQ(be32(16), 3 * 276);
     EXPECT_EQ(be32(20), 3 * 116);
 }
@@ -164,22 +173,14 @@ TEST_F(RenderAudio, RefusesBadInputInOneLineAndWritesNothing) {
         {{truncated, "--levels", truncated, "-o", out}, "not both"},
         {{"one.wav", "two.wav"}, "one audio file at most"},
     };
-    for (const Case& c : cases) {
-        const test::ProgramResult run = Render(c.arguments);
-        EXPECT_EQ(run.status, 2) << c.mention;
-        EXPECT_EQ(run.err.rfind("pyrewick render: ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(c.mention), std::string::npos) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    }
+    for (const Case& c : cases) EXPECT_TRUE(test::FailedInOneLine(Render(c.arguments), "render", c.mention));
     EXPECT_EQ(Outputs(), (std::vector<std::string>{"cut.wav", "text.flac"}));
 }
 
 TEST_F(RenderAudio, SaysSoWhenFfmpegIsMissing) {
     const test::ProgramResult run = Render({"--seconds", "0.3", "-o", dir.PathOf("out.mp4")},
                                            {"PATH=" + (dir.Path() / "empty").string()});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("cannot find the ffmpeg program"), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(test::FailedInOneLine(run, "render", "cannot find the ffmpeg program"));
     EXPECT_TRUE(Outputs().empty());
 }
 
@@ -187,9 +188,9 @@ TEST_F(RenderAudio, StopsOnCtrlCAndLeavesNoPartialFile) {
     const std::string out = dir.PathOf("long.mkv");
     FILE* stdoutFile = std::tmpfile();
     FILE* stderrFile = std::tmpfile();
-    const pid_t pid = test::StartProgram({kProgram, "render", "--settings-dir", dir.Path().string(), "--seconds",
-                                          "120", "-o", out},
-                                         stdoutFile, stderrFile);
+    const pid_t pid = test::StartProgram(
+        {kProgram, "render", "--settings-dir", dir.Path().string(), "--seconds", "120", "-o", out},
+        stdoutFile, stderrFile);
     ASSERT_GT(pid, 0);
     // Wait until the encoder writes its temporary file, then interrupt.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -15,7 +15,9 @@ size_t EntriesIn(const fs::path& directory) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
 }
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 std::string Read(const fs::path& path) {
     const test::Bytes bytes = test::ReadFile(path);
@@ -28,7 +30,8 @@ TEST(PendingOutput, AppearsOnlyWhenCommitted) {
     std::string error;
     host::PendingOutput output;
     ASSERT_TRUE(output.Create(path, false, &error)) << error;
-    EXPECT_EQ(fs::path(output.TemporaryPath()).parent_path(), dir.Path()) << "beside it, so the rename is atomic";
+    EXPECT_EQ(fs::path(output.TemporaryPath()).parent_path(), dir.Path())
+        << "beside it, so the rename is atomic";
     EXPECT_FALSE(fs::exists(path));
     Write(output.TemporaryPath(), "finished");
     ASSERT_TRUE(output.Commit(&error)) << error;

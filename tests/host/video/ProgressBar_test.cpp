@@ -21,12 +21,14 @@ TEST(FormatProgress, ShowsFramesSpeedAndTimeLeft) {
         {9000, 9000, 1.5, "[##########]   9000/9000 frames   120.0x  0:00 left"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(host::FormatProgress(c.done, c.total, c.elapsed, 50.0, 10), c.expected) << c.done << "/" << c.total;
+        EXPECT_EQ(host::FormatProgress(c.done, c.total, c.elapsed, 50.0, 10), c.expected)
+            << c.done << "/" << c.total;
 }
 
 TEST(FormatProgress, CountsLongRendersInMinutes) {
     // 60 of 10,000 frames in 12 s: 1,988 s left.
-    EXPECT_EQ(host::FormatProgress(60, 10000, 12.0, 60.0, 4), "[....]     60/10000 frames     0.1x  33:08 left");
+    EXPECT_EQ(host::FormatProgress(60, 10000, 12.0, 60.0, 4),
+              "[....]     60/10000 frames     0.1x  33:08 left");
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ std::vector<uint32_t> Picture(int index) {
         for (int x = 0; x < kWidth; ++x) {
             const bool bar = std::abs(x - index * 4 % kWidth) < 6;
             pixels[static_cast<size_t>(y * kWidth + x)] =
-                bar ? 0xFFFFFFFF : 0xFF000000 | static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y * 2) << 8;
+                bar ? 0xFFFFFFFF
+                    : 0xFF000000 | static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y * 2) << 8;
         }
     return pixels;
 }
@@ -59,7 +60,8 @@ bool Encode(const host::VideoSettings& settings, const std::string& path, int fr
 
 std::vector<std::string> Entries(const fs::path& directory) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -128,15 +130,17 @@ TEST_P(VideoEncoderFormats, WritesAPlayableVideoWithTheCodecsPlayersExpect) {
         EXPECT_EQ(probe.frames, kFrames);
     }
     EXPECT_NEAR(probe.duration, seconds, 0.05) << "the sound track does not outlast the picture";
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{fs::path(path).filename().string(), "sound.wav"}));
+    EXPECT_EQ(Entries(dir.Path()),
+              (std::vector<std::string>{fs::path(path).filename().string(), "sound.wav"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, VideoEncoderFormats,
-    ::testing::Values(Expected{host::VideoFormat::Mp4, "mp4", 1, "h264", "yuv420p", kFramesPerSecond, "aac"},
-                      Expected{host::VideoFormat::Matroska, "mkv", 2, "h264", "yuv420p", kFramesPerSecond, "aac"},
-                      Expected{host::VideoFormat::WebM, "webm", 1, "vp9", "yuv420p", kFramesPerSecond, "opus"},
-                      Expected{host::VideoFormat::Gif, "gif", 3, "gif", "bgra", 50.0, ""}),
+    ::testing::Values(
+        Expected{host::VideoFormat::Mp4, "mp4", 1, "h264", "yuv420p", kFramesPerSecond, "aac"},
+        Expected{host::VideoFormat::Matroska, "mkv", 2, "h264", "yuv420p", kFramesPerSecond, "aac"},
+        Expected{host::VideoFormat::WebM, "webm", 1, "vp9", "yuv420p", kFramesPerSecond, "opus"},
+        Expected{host::VideoFormat::Gif, "gif", 3, "gif", "bgra", 50.0, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(VideoEncoder, GivesMp4TheExactFrameRateAndTheIndexAtTheFront) {
@@ -155,7 +159,8 @@ TEST(VideoEncoder, ReportsTheEncodersComplaintAndLeavesNothing) {
     test::TempDir dir;
     const std::string path = dir.PathOf("out.mp4");
     std::string error;
-    EXPECT_FALSE(Encode(Settings(host::VideoFormat::Mp4, dir.PathOf("no-such-sound.wav")), path, kFrames, &error));
+    EXPECT_FALSE(
+        Encode(Settings(host::VideoFormat::Mp4, dir.PathOf("no-such-sound.wav")), path, kFrames, &error));
     EXPECT_EQ(error.rfind(path + ": ffmpeg failed", 0), 0u) << error;
     EXPECT_NE(error.find("no-such-sound.wav"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
@@ -179,7 +184,8 @@ TEST(VideoEncoder, StopsOnAnInterruptAndLeavesNothing) {
     {
         host::InterruptGuard guard;
         host::VideoEncoder encoder;
-        ASSERT_TRUE(encoder.Start(Settings(host::VideoFormat::Mp4), dir.PathOf("out.mp4"), false, &error)) << error;
+        ASSERT_TRUE(encoder.Start(Settings(host::VideoFormat::Mp4), dir.PathOf("out.mp4"), false, &error))
+            << error;
         for (int i = 0; i < 5; ++i) ASSERT_TRUE(encoder.WriteFrame(Picture(i), &error)) << error;
         std::raise(SIGINT);
         EXPECT_EQ(host::InterruptGuard::Caught(), SIGINT);

@@ -1,0 +1,352 @@
+// `pyrewick play` and `pyrewick listen` end to end: the real SDL window on a
+// private Xvfb, driven by real X input (xdotool) and checked from
+// screenshots of the X server and from the settings file it leaves.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sndfile.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/audio/AudioFile.h"
+#include "host/audio/DemoSong.h"
+#include "tests/host/ProgramRun.h"
+#include "tests/host/live_x11.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr const char* kProgram = PYREWICK_BINARY_DIR "/pyrewick";
+constexpr const char* kTitle = "Pyre Wick";
+constexpr const char* kMenuTitle = "SpectrumMenu";
+constexpr const char* kPrefsTitle = "Pyre Wick Preferences";
+constexpr int kWidth = 276;
+constexpr int kHeight = 116;
+
+struct Point {
+    int x;
+    int y;
+};
+
+class LiveTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display_ = new live::VirtualDisplay;
+        if (!display_->Start()) {
+            delete display_;
+            display_ = nullptr;
+            return;
+        }
+        // SDL asks for no decorations through this atom only when it exists,
+        // as it does wherever a window manager runs.
+        live::Tool(*display_, {"xprop", "-root", "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "0"});
+    }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!display_) GTEST_SKIP() << "no Xvfb to run the live window on";
+    }
+
+    // Writes a default settings file with the display window at `at`.
+    void WriteSettings(Point at) {
+        const std::string levels = dir.PathOf("one.levels");
+        dir.WriteFile("one.levels", test::Bytes(72, 0));
+        const test::ProgramResult made =
+            test::RunProgram({kProgram, "render", "--levels", levels, "--settings-dir", dir.Path().string()});
+        ASSERT_EQ(made.status, 0) << made.err;
+        test::Bytes image = test::ReadFile(dir.Path() / "vis_Pyrewick Preferences");
+        ASSERT_EQ(image.size(), 181u);
+        const float position[2] = {static_cast<float>(at.x), static_cast<float>(at.y)};
+        std::memcpy(image.data() + 1, position, sizeof position);
+        dir.WriteFile("vis_Pyrewick Preferences", image);
+    }
+
+    // The display window's position as the settings file has it.
+    Point SavedPosition() {
+        const test::Bytes image = test::ReadFile(dir.Path() / "vis_Pyrewick Preferences");
+        float position[2] = {-1, -1};
+        if (image.size() == 181u) std::memcpy(position, image.data() + 1, sizeof position);
+        return {static_cast<int>(position[0]), static_cast<int>(position[1])};
+    }
+
+    std::vector<std::string> Environment(const char* audioDriver = "dummy") const {
+        std::vector<std::string> environment = display_->Environment();
+        environment.push_back(std::string("SDL_AUDIODRIVER=") + audioDriver);
+        return environment;
+    }
+
+    // Starts `pyrewick COMMAND` with the test's settings and waits for its
+    // window, 276 x 116 times the zoom at the saved position.
+    std::unique_ptr<live::Program> Start(const std::vector<std::string>& arguments, Point at, int zoom = 1,
+                                         const char* audioDriver = "dummy") {
+        std::vector<std::string> argv = {kProgram};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        argv.insert(argv.end(), {"--settings-dir", dir.Path().string(), "--zoom", std::to_string(zoom)});
+        auto program = std::make_unique<live::Program>(argv, Environment(audioDriver));
+        const live::Geometry wanted{at.x * zoom, at.y * zoom, kWidth * zoom, kHeight * zoom};
+        live::Geometry seen;
+        EXPECT_TRUE(live::WaitForGeometry(*display_, kTitle, wanted, &seen))
+            << "wanted " << wanted << ", saw " << seen << "\n" << program->Errors();
+        return program;
+    }
+
+    // xdotool with these commands, as one run.
+    void Xdo(const std::vector<std::string>& commands) {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), commands.begin(), commands.end());
+        ASSERT_TRUE(live::Tool(*display_, argv)) << "xdotool failed";
+    }
+
+    // Presses `button` at `from`, moves the pointer in steps to `to` and
+    // lets go.
+    void Drag(Point from, Point to, const char* button = "1") {
+        std::vector<std::string> commands = {"mousemove", std::to_string(from.x), std::to_string(from.y),
+                                             "mousedown", button};
+        for (int step = 1; step <= 8; ++step) {
+            commands.insert(commands.end(), {"mousemove", std::to_string(from.x + (to.x - from.x) * step / 8),
+                                             std::to_string(from.y + (to.y - from.y) * step / 8)});
+        }
+        commands.insert(commands.end(), {"mouseup", button});
+        Xdo(commands);
+    }
+
+    bool WindowAt(Point at, int zoom = 1) {
+        live::Geometry seen;
+        return live::WaitForGeometry(*display_, kTitle, {at.x * zoom, at.y * zoom, kWidth * zoom, kHeight * zoom},
+                                     &seen);
+    }
+
+    std::optional<live::Geometry> Shown(const std::string& title) {
+        std::optional<live::Geometry> geometry;
+        live::WaitUntil([&] {
+            auto window = live::FindWindow(*display_, title);
+            geometry = window ? live::WindowGeometry(*display_, *window) : std::nullopt;
+            return geometry.has_value();
+        });
+        return geometry;
+    }
+
+    // The mean row of the lit pixels of the window at `at`, from 0 (top) to
+    // 1 (bottom); -1 while it shows nothing.
+    double PictureWeight(Point at) {
+        const live::Screenshot shot = live::Grab(*display_);
+        if (!shot.Valid()) return -1;
+        double rows = 0;
+        int lit = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (shot.At(at.x + x, at.y + y) != 0) {
+                    rows += y;
+                    ++lit;
+                }
+        return lit < 200 ? -1 : rows / lit / (kHeight - 1);
+    }
+
+    static live::VirtualDisplay* display_;
+    test::TempDir dir;
+};
+
+live::VirtualDisplay* LiveTest::display_ = nullptr;
+
+TEST_F(LiveTest, ItsBorderlessWindowOpensAtTheSavedPositionAndShowsThePicture) {
+    const Point at{120, 80};
+    WriteSettings(at);
+    auto player = Start({"play"}, at);
+    auto window = live::FindWindow(*display_, kTitle);
+    ASSERT_TRUE(window);
+    // Decorations asked off through the Motif hints: flags 0x2, decorations 0.
+    auto hints = live::Tool(*display_, {"xprop", "-id", *window, "_MOTIF_WM_HINTS"});
+    ASSERT_TRUE(hints);
+    EXPECT_NE(hints->find("= 0x2, 0x0, 0x0"), std::string::npos) << *hints;
+
+    live::Screenshot shot;
+    ASSERT_TRUE(live::WaitUntil([&] {
+        shot = live::Grab(*display_);
+        return shot.Valid() && shot.LitPixels({at.x, at.y, kWidth, kHeight}) > 1000;
+    })) << "the window shows no picture";
+    // Nothing is drawn beside the window.
+    EXPECT_EQ(shot.LitPixels({0, 0, live::kRootWidth, at.y}), 0);
+    EXPECT_EQ(shot.LitPixels({0, at.y + kHeight, live::kRootWidth, live::kRootHeight - at.y - kHeight}), 0);
+    EXPECT_EQ(shot.LitPixels({at.x + kWidth, at.y, live::kRootWidth - at.x - kWidth, kHeight}), 0);
+    player->Signal(SIGTERM);
+    EXPECT_EQ(player->WaitForExit(), 0);
+}
+
+TEST_F(LiveTest, APrimaryDragMovesTheWindowByThePointersMotionAndCleanupSavesIt) {
+    const Point at{100, 100};
+    WriteSettings(at);
+    auto player = Start({"play"}, at);
+    Drag({150, 150}, {273, 91});
+    EXPECT_TRUE(WindowAt({223, 41}));
+    Xdo({"key", "ctrl+x"});
+    EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
+    const Point saved = SavedPosition();
+    EXPECT_EQ(saved.x, 223);
+    EXPECT_EQ(saved.y, 41);
+}
+
+TEST_F(LiveTest, BothButtonsDragWithoutOpeningTheMenu) {
+    const Point at{100, 100};
+    WriteSettings(at);
+    auto player = Start({"play"}, at);
+    Xdo({"mousemove", "120", "120", "mousedown", "1", "mousedown", "3", "mousemove", "160", "130", "mousemove",
+         "180", "150", "mouseup", "3", "mouseup", "1"});
+    EXPECT_TRUE(WindowAt({160, 130}));
+    EXPECT_FALSE(live::FindWindow(*display_, kMenuTitle));
+}
+
+TEST_F(LiveTest, TheMenuOpensAtThePointerAndPreferencesOpensThePreferences) {
+    const Point at{300, 300};
+    WriteSettings(at);
+    auto player = Start({"play"}, at);
+    Xdo({"mousemove", "340", "320", "click", "3"});
+    auto menu = Shown(kMenuTitle);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->x, 340);
+    EXPECT_EQ(menu->y, 320);
+    // Light rows with dark text: most of the menu is bright.
+    const live::Screenshot shot = live::Grab(*display_);
+    ASSERT_TRUE(shot.Valid());
+    int bright = 0;
+    for (int y = menu->y; y < menu->y + menu->height; ++y)
+        for (int x = menu->x; x < menu->x + menu->width; ++x) bright += (shot.At(x, y) & 0xFF) > 200;
+    EXPECT_GT(bright, menu->width * menu->height / 2);
+
+    Xdo({"mousemove", std::to_string(menu->x + menu->width / 2), std::to_string(menu->y + menu->height / 4),
+         "click", "1"});
+    EXPECT_TRUE(Shown(kPrefsTitle)) << "Preferences opens the preferences window";
+    EXPECT_TRUE(live::WaitUntil([&] { return !live::FindWindow(*display_, kMenuTitle); }));
+    EXPECT_EQ(player->WaitForExit(100), -1) << "the player goes on";
+}
+
+TEST_F(LiveTest, CloseInTheMenuEndsThePlayerWithThePositionSaved) {
+    const Point at{200, 150};
+    WriteSettings(at);
+    auto player = Start({"play"}, at);
+    Drag({250, 200}, {230, 260});
+    ASSERT_TRUE(WindowAt({180, 210}));
+    Xdo({"mousemove", "260", "250", "click", "3"});
+    auto menu = Shown(kMenuTitle);
+    ASSERT_TRUE(menu);
+    Xdo({"mousemove", std::to_string(menu->x + menu->width / 2), std::to_string(menu->y + 3 * menu->height / 4),
+         "click", "1"});
+    EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
+    EXPECT_FALSE(live::FindWindow(*display_, kTitle));
+    EXPECT_EQ(SavedPosition().x, 180);
+    EXPECT_EQ(SavedPosition().y, 210);
+}
+
+TEST_F(LiveTest, TheFourShortcutsWork) {
+    // Clear of where the preferences window opens.
+    const Point at{500, 420};
+    WriteSettings(at);
+    auto player = Start({"play"}, at);
+    // The default mode is the flames, rising from the bottom; Ctrl+U hangs
+    // them from the top.
+    ASSERT_TRUE(live::WaitUntil([&] { return PictureWeight(at) > 0.5; })) << "no flames rising";
+    Xdo({"key", "ctrl+u"});
+    EXPECT_TRUE(live::WaitUntil([&] { return PictureWeight(at) >= 0 && PictureWeight(at) < 0.5; }))
+        << "the flames did not turn upside down";
+    // Ctrl+M switches the effects' MMX paths; the picture goes on.
+    Xdo({"key", "ctrl+m"});
+    EXPECT_TRUE(live::WaitUntil([&] { return PictureWeight(at) >= 0; }));
+    Xdo({"key", "ctrl+p"});
+    EXPECT_TRUE(Shown(kPrefsTitle));
+    // The preferences window has the keyboard now; a click gives it back.
+    Xdo({"mousemove", "600", "470", "click", "1"});
+    Xdo({"sleep", "0.2", "key", "ctrl+x"});
+    EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
+}
+
+TEST_F(LiveTest, ZoomDrawsEverythingLargerAndDragsInWholePixels) {
+    const Point at{100, 60};
+    WriteSettings(at);
+    auto player = Start({"play"}, at, 2);
+    // 40 display pixels are 20 of the kit's: the window moves by 40.
+    Drag({300, 200}, {340, 260});
+    EXPECT_TRUE(WindowAt({120, 90}, 2));
+    Xdo({"key", "ctrl+x"});
+    EXPECT_EQ(player->WaitForExit(), 0);
+    EXPECT_EQ(SavedPosition().x, 120);
+    EXPECT_EQ(SavedPosition().y, 90);
+}
+
+TEST_F(LiveTest, AStopSignalEndsItLikeClose) {
+    for (const int signal : {SIGINT, SIGHUP}) {
+        const Point at{100, 100};
+        WriteSettings(at);
+        auto player = Start({"play"}, at);
+        Drag({110, 110}, {140, 150});
+        ASSERT_TRUE(WindowAt({130, 140}));
+        player->Signal(signal);
+        EXPECT_EQ(player->WaitForExit(), 0) << strsignal(signal);
+        EXPECT_EQ(SavedPosition().x, 130) << strsignal(signal);
+        EXPECT_EQ(SavedPosition().y, 140) << strsignal(signal);
+    }
+}
+
+TEST_F(LiveTest, TheTracksEndEndsIt) {
+    const Point at{100, 100};
+    WriteSettings(at);
+    std::string error;
+    const std::string song = dir.PathOf("short.wav");
+    ASSERT_TRUE(host::WriteAudioFile(song, host::MakeDemoSong(1'000'000), SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1,
+                                     &error))
+        << error;
+    auto player = Start({"play", song}, at);
+    EXPECT_EQ(player->WaitForExit(8000), 0) << player->Errors();
+}
+
+TEST_F(LiveTest, WithoutAnAudioOutputItPlaysByTheClock) {
+    const Point at{100, 100};
+    WriteSettings(at);
+    auto player = Start({"play"}, at, 1, "no-such-driver");
+    EXPECT_TRUE(live::WaitUntil([&] { return PictureWeight(at) >= 0; }));
+    player->Signal(SIGTERM);
+    EXPECT_EQ(player->WaitForExit(), 0);
+    EXPECT_NE(player->Errors().find("warning: no audio output"), std::string::npos) << player->Errors();
+}
+
+TEST_F(LiveTest, ListenOpensTheWindowOnACaptureDevice) {
+    const Point at{100, 100};
+    WriteSettings(at);
+    auto listener = Start({"listen"}, at);
+    Xdo({"key", "ctrl+x"});
+    EXPECT_EQ(listener->WaitForExit(), 0) << listener->Errors();
+
+    const test::ProgramResult unknown = test::RunProgram(
+        {kProgram, "listen", "--device", "No Such Device", "--settings-dir", dir.Path().string()}, Environment());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("No Such Device"), std::string::npos) << unknown.err;
+}
+
+TEST(LiveWithoutDisplay, PointsToRenderAndExitsWithTwo) {
+    test::TempDir dir;
+    for (const char* command : {"play", "listen"}) {
+        const test::ProgramResult result =
+            test::RunProgram({kProgram, command, "--settings-dir", dir.Path().string()},
+                             {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"});
+        EXPECT_EQ(result.status, 2) << command;
+        EXPECT_NE(result.err.find("pyrewick render"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+    }
+}
+
+TEST(LiveOptions, BadOptionsAreOneLineErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"play", "--zoom", "0"}, {"play", "--zoom", "x"}, {"play", "a.wav", "b.wav"},
+        {"listen", "--frobnicate"}, {"listen", "--device"}};
+    for (const auto& arguments : cases) {
+        std::vector<std::string> argv = {kProgram};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const test::ProgramResult result = test::RunProgram(argv);
+        EXPECT_EQ(result.status, 2) << arguments.back();
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// What the live tests need of a real X server: a private Xvfb, the X tools
+// that drive it as a user would (xdotool) and look at it (import, xprop),
+// and the `pyrewick` program running on it.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/host/ProgramRun.h"
+
+namespace live {
+
+inline constexpr int kRootWidth = 800;
+inline constexpr int kRootHeight = 600;
+
+// Calls `done` every `stepMs` until it is true or `timeoutMs` have passed;
+// returns its last answer.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000, int stepMs = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    }
+    return true;
+}
+
+// An Xvfb of its own, on the first free display number, with a black root.
+class VirtualDisplay {
+public:
+    // False when Xvfb cannot be started (not installed).
+    bool Start() {
+        int ready[2];
+        if (pipe(ready) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            const std::string screen = std::to_string(kRootWidth) + "x" + std::to_string(kRootHeight) + "x24";
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   "-br", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        if (pid_ < 0) {
+            close(ready[0]);
+            return false;
+        }
+        pollfd watch{ready[0], POLLIN, 0};
+        char number[16] = {};
+        const bool told = poll(&watch, 1, 10000) == 1 && read(ready[0], number, sizeof number - 1) > 0;
+        close(ready[0]);
+        if (!told) return false;
+        display_.assign(1, ':').append(number, std::strcspn(number, "\n"));
+        return true;
+    }
+
+    ~VirtualDisplay() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    const std::string& Name() const { return display_; }
+    std::vector<std::string> Environment() const { return {"DISPLAY=" + display_}; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Runs an X tool on `display` and returns what it printed, or nullopt when
+// it failed.
+inline std::optional<std::string> Tool(const VirtualDisplay& display, const std::vector<std::string>& argv) {
+    const test::ProgramResult result = test::RunProgram(argv, display.Environment());
+    if (result.status != 0) return std::nullopt;
+    return result.out;
+}
+
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Geometry&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+    return out << g.width << "x" << g.height << " at (" << g.x << ", " << g.y << ")";
+}
+
+// The shown top-level window whose whole title is `title`.
+inline std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title) {
+    auto found = Tool(display, {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+    if (!found || found->empty()) return std::nullopt;
+    return found->substr(0, found->find('\n'));
+}
+
+inline std::optional<Geometry> WindowGeometry(const VirtualDisplay& display, const std::string& window) {
+    auto text = Tool(display, {"xdotool", "getwindowgeometry", "--shell", window});
+    if (!text) return std::nullopt;
+    Geometry geometry;
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (name == "X") geometry.x = value;
+        if (name == "Y") geometry.y = value;
+        if (name == "WIDTH") geometry.width = value;
+        if (name == "HEIGHT") geometry.height = value;
+    }
+    return geometry;
+}
+
+// Waits until the window titled `title` is shown with exactly `wanted`.
+inline bool WaitForGeometry(const VirtualDisplay& display, const std::string& title, const Geometry& wanted,
+                            Geometry* seen) {
+    return WaitUntil([&] {
+        auto window = FindWindow(display, title);
+        auto geometry = window ? WindowGeometry(display, *window) : std::nullopt;
+        if (geometry) *seen = *geometry;
+        return geometry && *geometry == wanted;
+    });
+}
+
+// The whole screen as it is shown, 8-bit RGB.
+struct Screenshot {
+    std::vector<uint8_t> rgb;
+
+    bool Valid() const { return rgb.size() == static_cast<size_t>(kRootWidth) * kRootHeight * 3; }
+    // 0xRRGGBB.
+    uint32_t At(int x, int y) const {
+        const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * kRootWidth + static_cast<size_t>(x)) * 3;
+        return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    }
+    // Pixels of the rectangle that are not black.
+    int LitPixels(const Geometry& area) const {
+        int lit = 0;
+        for (int y = area.y; y < area.y + area.height; ++y)
+            for (int x = area.x; x < area.x + area.width; ++x) lit += At(x, y) != 0;
+        return lit;
+    }
+};
+
+inline Screenshot Grab(const VirtualDisplay& display) {
+    Screenshot shot;
+    if (auto raw = Tool(display, {"import", "-window", "root", "-depth", "8", "rgb:-"}))
+        shot.rgb.assign(raw->begin(), raw->end());
+    return shot;
+}
+
+// `pyrewick` started with some arguments, ended when the object goes.
+class Program {
+public:
+    Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+        : out_(std::tmpfile()), err_(std::tmpfile()) {
+        pid_ = test::StartProgram(argv, out_, err_, environment);
+    }
+
+    ~Program() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::fclose(out_);
+        std::fclose(err_);
+    }
+
+    bool Started() const { return pid_ > 0; }
+    void Signal(int signal) const { kill(pid_, signal); }
+
+    // Waits up to `timeoutMs` for the program to end; its exit status (128
+    // plus the signal for one killed), or -1 when it still runs.
+    int WaitForExit(int timeoutMs = 5000) {
+        WaitUntil([&] {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+            exited_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        }, timeoutMs);
+        return exited_ ? status_ : -1;
+    }
+
+    std::string Errors() const { return test::ReadWhole(err_); }
+
+private:
+    FILE* out_;
+    FILE* err_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+};
+
+}  // namespace live

@@ -1,0 +1,325 @@
+// The whole plug-in, loaded as a host loads it (NewPlugin, Init, frames,
+// Cleanup), when its surroundings let it down: a settings file that is
+// missing, unusable, damaged or out of range, and a system that refuses it a
+// semaphore, a bitmap, the view or the window (forced with kit::FailNext).
+// It never crashes or hangs, shows the alert it should, carries on in the
+// reduced state it should, and writes nothing but its settings file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/render/PluginHost.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/Window.h"
+#include "kit/support/Faults.h"
+#include "shell/VisualizationPlugin.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAddOn = PYREWICK_BINARY_DIR "/vis_Pyrewick.so";
+constexpr const char* kSettingsName = "vis_Pyrewick Preferences";
+constexpr size_t kImageSize = 181;
+constexpr int kPulses = 24;
+// Every sixth pulse the window is also disturbed, and redraws once.
+constexpr int kDisturbances = kPulses / 6;
+
+// Type, content or link target of every entry below `root`.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_symlink()) {
+            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            const test::Bytes bytes = test::ReadFile(entry.path());
+            entries[name] = "file " + std::string(bytes.begin(), bytes.end());
+        } else {
+            entries[name] = entry.is_directory() ? "directory" : "other";
+        }
+    }
+    return entries;
+}
+
+// The plug-in of one test: the built add-on on settings in `settingsDirectory`
+// (below the test's own temporary directory), with every frame it draws
+// counted.
+class HostedPlugin : public ::testing::Test {
+protected:
+    HostedPlugin() {
+        test::Screen().ClearAlerts();
+        test::Screen().SetBitmapObserver([this](BWindow*, const BBitmap*) { ++frames; });
+    }
+    ~HostedPlugin() override {
+        test::Screen().SetBitmapObserver(nullptr);
+        kit::ClearFaults();
+    }
+
+    fs::path SettingsDirectory() const { return root.Path() / "settings"; }
+    fs::path SettingsFile() const { return SettingsDirectory() / kSettingsName; }
+
+    VisualizationPlugin* Load() {
+        std::string error;
+        EXPECT_TRUE(host.Load(kAddOn, SettingsDirectory().string(), &error)) << error;
+        return host.Plugin();
+    }
+
+    BWindow* Window() { return test::Screen().FindWindow("Pyre Wick"); }
+
+    // Pulses with full and sloping spectra, each handed over by Render; its
+    // results must all be `rendering`. Now and then the window is also
+    // exposed, flipped, switched to the plain effects and moved off its
+    // workspace and back, so that every handler meets the plug-in's state.
+    void RunFrames(VisualizationPlugin* plugin, bool rendering) {
+        uint8 levels[72];
+        VisAudioInfoStruct audio{};
+        audio.spectrum = levels;
+        for (int pulse = 0; pulse < kPulses; ++pulse) {
+            for (int band = 0; band < 72; ++band) levels[band] = pulse % 2 ? 255 : static_cast<uint8>(band * 3);
+            EXPECT_EQ(plugin->Render(&audio), rendering) << "pulse " << pulse;
+            test::Screen().StepPulse(16777);
+            if (BWindow* window = Window(); window && pulse % 6 == 5) Disturb(window);
+        }
+    }
+
+    test::TempDir root;
+    host::PluginHost host;
+    std::atomic<int> frames{0};
+
+private:
+    static void Disturb(BWindow* window) {
+        kit::HeadlessScreen::Expose(window);
+        kit::HeadlessScreen::KeyPress(window, "u", B_COMMAND_KEY);
+        kit::HeadlessScreen::KeyPress(window, "m", B_COMMAND_KEY);
+        test::Screen().SwitchWorkspace(1);
+        test::Screen().SwitchWorkspace(0);
+        kit::HeadlessScreen::WaitUntilIdle(window);
+    }
+};
+
+// What stands where the settings file should be, and what the plug-in must
+// make of it.
+struct FileCase {
+    const char* name;
+    std::function<void(const fs::path& settingsFile, const fs::path& root)> make;
+    // The file is loaded and saved: the window opens at the file's position
+    // and the file holds the saved image afterwards. Otherwise the defaults
+    // stand (the window opens at 50, 50) and nothing at all is written.
+    bool usable;
+};
+
+test::Bytes Fixture(const char* name) { return test::ReadFixture(name); }
+
+void Install(const fs::path& file, const test::Bytes& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+// The out-of-range fixture with another currentMode, so that each display
+// mode draws from its damaged record.
+test::Bytes OutOfRangeInMode(int32 mode) {
+    test::Bytes bytes = Fixture("settings-out-of-range.bin");
+    std::memcpy(bytes.data() + 17, &mode, sizeof mode);
+    return bytes;
+}
+
+const FileCase kFileCases[] = {
+    {"missing directory", [](const fs::path&, const fs::path&) {}, false},
+    {"read-only file",
+     [](const fs::path& file, const fs::path&) {
+         Install(file, Fixture("settings-mode-7.bin"));
+         fs::permissions(file, fs::perms::owner_read, fs::perm_options::replace);
+     },
+     false},
+    {"directory in its place",
+     [](const fs::path& file, const fs::path&) {
+         fs::create_directories(file);
+         Install(file / "inside", Fixture("settings-mode-7.bin"));
+     },
+     false},
+    {"link to a settings file",
+     [](const fs::path& file, const fs::path& root) {
+         Install(root / "elsewhere" / kSettingsName, Fixture("settings-mode-7.bin"));
+         fs::create_directories(file.parent_path());
+         fs::create_symlink(root / "elsewhere" / kSettingsName, file);
+     },
+     false},
+    {"dangling link",
+     [](const fs::path& file, const fs::path& root) {
+         fs::create_directories(file.parent_path());
+         fs::create_symlink(root / "nowhere", file);
+     },
+     false},
+    {"empty file", [](const fs::path& file, const fs::path&) { Install(file, {}); }, true},
+    {"short file", [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-short-61.bin")); },
+     true},
+    {"cut inside a field",
+     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-short-34.bin")); }, true},
+    {"long file", [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-long-190.bin")); },
+     true},
+    {"foreign first byte",
+     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-marker-B.bin")); }, true},
+    {"every value out of range",
+     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-out-of-range.bin")); }, true},
+    {"out of range, rings", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(0)); },
+     true},
+    {"out of range, bars", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(1)); },
+     true},
+    {"out of range, flames", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(2)); },
+     true},
+    {"out of range, wave", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(3)); },
+     true},
+};
+
+class SettingsFileTrouble : public HostedPlugin, public ::testing::WithParamInterface<FileCase> {};
+
+// What Save leaves in a file it loaded (`original` starts with 'A'): the
+// bytes it read, then the defaults the file lacked. In a file it did not
+// load: a complete image over the start, the file's own bytes after it.
+void ExpectSavedImage(const test::Bytes& original, const test::Bytes& saved) {
+    ASSERT_EQ(saved.size(), std::max(original.size(), kImageSize));
+    EXPECT_EQ(saved[0], 'A');
+    const bool loaded = !original.empty() && original[0] == 'A';
+    const size_t kept = loaded ? std::min(original.size(), kImageSize) : 0;
+    EXPECT_EQ(test::Bytes(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(kept)),
+              test::Bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(kept)))
+        << "values read from the file must be written back as read";
+    if (original.size() > kImageSize)
+        EXPECT_EQ(test::Bytes(saved.begin() + kImageSize, saved.end()),
+                  test::Bytes(original.begin() + kImageSize, original.end()));
+}
+
+// The window's position as the file gives it: bytes 1 to 8, when loaded.
+BPoint PositionFrom(const test::Bytes& file) {
+    if (file.size() < 9 || file[0] != 'A') return BPoint(50, 50);
+    BPoint position;
+    std::memcpy(&position.x, file.data() + 1, 4);
+    std::memcpy(&position.y, file.data() + 5, 4);
+    return position;
+}
+
+bool SamePosition(BPoint a, BPoint b) {
+    return std::memcmp(&a.x, &b.x, 4) == 0 && std::memcmp(&a.y, &b.y, 4) == 0;
+}
+
+TEST_P(SettingsFileTrouble, RunsOnWhatItCanReadAndWritesOnlyItsFile) {
+    const FileCase& c = GetParam();
+    if (std::string(c.name) == "read-only file" && test::PermissionsIgnored())
+        GTEST_SKIP() << "file permissions do not apply to root";
+    c.make(SettingsFile(), root.Path());
+    const bool present = fs::is_regular_file(fs::symlink_status(SettingsFile()));
+    const test::Bytes original = present ? test::ReadFile(SettingsFile()) : test::Bytes{};
+    auto before = Tree(root.Path());
+
+    VisualizationPlugin* plugin = Load();
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->Init());
+    BWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->Lock());
+    const BPoint opened = window->Frame().LeftTop();
+    window->Unlock();
+    const BPoint expected = c.usable ? PositionFrom(original) : BPoint(50, 50);
+    EXPECT_TRUE(SamePosition(opened, expected))
+        << "opened at (" << opened.x << ", " << opened.y << "), not (" << expected.x << ", " << expected.y << ")";
+    RunFrames(plugin, true);
+    EXPECT_EQ(frames, kPulses + kDisturbances) << "every pulse and redraw composes a frame, whatever the settings";
+    host.Close();
+    EXPECT_TRUE(test::Screen().Alerts().empty()) << "the settings file never causes an alert";
+
+    auto after = Tree(root.Path());
+    if (c.usable) {
+        ExpectSavedImage(original, test::ReadFile(SettingsFile()));
+        const std::string name = fs::relative(SettingsFile(), root.Path()).string();
+        before.erase(name);
+        after.erase(name);
+    }
+    EXPECT_EQ(after, before) << "something besides the settings file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileTrouble, ::testing::ValuesIn(kFileCases),
+                         [](const ::testing::TestParamInfo<FileCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+// A resource the system refuses, the alert that must follow, and whether
+// the window (and with it Render) is there afterwards.
+struct FaultCase {
+    const char* name;
+    kit::Fault fault;
+    status_t code;
+    const char* title;
+    const char* text;
+    alert_type type;
+    bool window;
+};
+
+const FaultCase kFaultCases[] = {
+    {"SemaphoreNoMemory", kit::Fault::CreateSemaphore, B_NO_MEMORY, "ERR", "Fatal memory allocation error",
+     B_STOP_ALERT, true},
+    {"SemaphoreNoMoreSems", kit::Fault::CreateSemaphore, B_NO_MORE_SEMS, "ERR",
+     "Fatal error, no more semaphores avaiable", B_STOP_ALERT, true},
+    {"SemaphoreBadValue", kit::Fault::CreateSemaphore, B_BAD_VALUE, "ERR", "Bad semaphore, bad!", B_STOP_ALERT,
+     true},
+    {"SemaphoreOtherError", kit::Fault::CreateSemaphore, B_ERROR, "ERR", "The semaphore has gone pear shaped",
+     B_STOP_ALERT, true},
+    {"Bitmap", kit::Fault::AllocateBitmap, B_NO_MEMORY, "ERR", "Unable to allocate enough memory for Pyre Wick bitmaps",
+     B_INFO_ALERT, true},
+    {"View", kit::Fault::CreateView, B_NO_MEMORY, "",
+     "Pyre Wick was unable to allocate the memory it needed, and will not be able to continue.", B_INFO_ALERT, true},
+    {"Window", kit::Fault::CreateWindow, B_NO_MEMORY, "ERROR",
+     "The Pyre Wick plugin was unable to allocate the memory it needed, and will not be able to continue.",
+     B_STOP_ALERT, false},
+};
+
+class ResourceFault : public HostedPlugin, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ResourceFault, ShowsItsAlertAndCarriesOnDrawingNothing) {
+    const FaultCase& c = GetParam();
+    fs::create_directories(SettingsDirectory());
+    VisualizationPlugin* plugin = Load();
+    ASSERT_NE(plugin, nullptr);
+    kit::FailNext(c.fault, 1, c.code);
+    EXPECT_EQ(plugin->Init(), c.window);
+
+    const auto alerts = test::Screen().Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, c.title);
+    EXPECT_EQ(alerts[0].text, c.text);
+    EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(alerts[0].type, c.type);
+    EXPECT_EQ(Window() != nullptr, c.window);
+
+    RunFrames(plugin, c.window);
+    EXPECT_EQ(frames, 0) << "a view in its reduced state composes nothing";
+    plugin->Cleanup();
+    EXPECT_FALSE(plugin->Render(nullptr));
+    EXPECT_EQ(Window(), nullptr);
+    // Cleanup saves only when there was a window to clean up.
+    EXPECT_EQ(fs::file_size(SettingsFile()), c.window ? kImageSize : 0u);
+    host.Close();
+    EXPECT_EQ(test::Screen().Alerts().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResourceFault, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+}  // namespace
