@@ -4,7 +4,9 @@
 //
 // Every benchmark reports the median of its repetitions, per frame, and the
 // counter x_memcpy: its time as a multiple of the memcpy of one frame,
-// measured once at start-up in the same process.
+// measured once in the same process. The effects run as the engine chooses
+// them (eight-pixel AVX2 rows for the blurs where the processor has AVX2);
+// .../FourPixelRows shows the blurs' SSE2 rows whatever the processor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "engine/SpectrumView.h"
+#include "engine/blurrows.h"
+#include "engine/pixelquad.h"
 #include "kit/storage/Entry.h"
 #include "settings/SpectrumPrefs.h"
 
@@ -76,17 +80,23 @@ double FrameCopySeconds() {
     return seconds;
 }
 
-void ReportRatio(benchmark::State& state) {
-    state.counters["x_memcpy"] = benchmark::Counter(
-        FrameCopySeconds(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// Runs `frame` once per iteration and reports x_memcpy, the wall time per
+// frame over that of the memcpy of one frame.
+template <typename Frame>
+void TimeFrames(benchmark::State& state, Frame frame) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["x_memcpy"] = elapsed.count() / static_cast<double>(state.iterations()) / FrameCopySeconds();
 }
-
-enum EffectId : int32 { kSmoke = kSmokeEffect, kWind = kWindEffect, kWarp = kFireEffect };
 
 void RunEffect(SpectrumView& view, int32 effect) {
     switch (effect) {
-        case kSmoke: view.SmokeBlur(); break;
-        case kWind: view.CircleBlur(); break;
+        case kSmokeEffect: view.SmokeBlur(); break;
+        case kWindEffect: view.CircleBlur(); break;
         default: view.Warp(); break;
     }
 }
@@ -103,21 +113,27 @@ void RunMode(SpectrumView& view, int32 mode) {
 void FrameCopy(benchmark::State& state) {
     SpectrumView& view = SharedEngine().View();
     const auto length = static_cast<size_t>(view.backBitmap->BitsLength());
-    for (auto _ : state) {
-        std::memcpy(view.frontBitmap->Bits(), view.backBitmap->Bits(), length);
-        benchmark::ClobberMemory();
-    }
-    ReportRatio(state);
+    TimeFrames(state, [&] { std::memcpy(view.frontBitmap->Bits(), view.backBitmap->Bits(), length); });
 }
 
 void EffectAlone(benchmark::State& state, int32 effect, bool mmx) {
     SpectrumView& view = SharedEngine().View();
     view.useMMX = mmx;
-    for (auto _ : state) {
-        RunEffect(view, effect);
-        benchmark::ClobberMemory();
-    }
-    ReportRatio(state);
+    TimeFrames(state, [&] { RunEffect(view, effect); });
+}
+
+// The blurs' four-pixel rows, which processors without AVX2 run.
+void FourPixelRows(benchmark::State& state, int32 effect, bool mmx) {
+    SpectrumView& view = SharedEngine().View();
+    const BlurFrame frame{static_cast<const uint8*>(view.backBitmap->Bits()),
+                          static_cast<uint8*>(view.frontBitmap->Bits()), view.backBitmap->BytesPerRow(), mmx};
+    TimeFrames(state, [&] {
+        if (effect == kSmokeEffect) {
+            BlurRows<Quad>::Smoke(frame, view.smokeTable, view.smokeCounter);
+        } else {
+            BlurRows<Quad>::Wind(frame);
+        }
+    });
 }
 
 // As DrawSpectrum composes a frame, short of the blit.
@@ -129,14 +145,12 @@ void ComposedFrame(benchmark::State& state, int32 effect, bool mmx, int32 mode) 
     view.frameSettings = engine.Defaults(mode);
     view.frameSettings.effect = effect;
     view.frameSettings.effectsOn = 1;
-    for (auto _ : state) {
+    TimeFrames(state, [&] {
         view.ClearBitmapEdges();
         RunEffect(view, effect);
         RunMode(view, mode);
         view.SwapBitmaps();
-        benchmark::ClobberMemory();
-    }
-    ReportRatio(state);
+    });
 }
 
 template <typename Function, typename... Args>
@@ -144,7 +158,6 @@ void Register(const std::string& name, Function function, Args... args) {
     benchmark::RegisterBenchmark(name.c_str(), function, args...)
         ->Repetitions(kRepetitions)
         ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
         ->MinTime(kMinSeconds)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
@@ -155,13 +168,17 @@ const bool kRegistered = [] {
         int32 id;
         const char* name;
     };
-    const Named effects[] = {{kSmoke, "Smoke"}, {kWind, "Wind"}, {kWarp, "Warp"}};
+    const Named effects[] = {{kSmokeEffect, "Smoke"}, {kWindEffect, "Wind"}, {kFireEffect, "Warp"}};
     const Named modes[] = {{kRingsMode, "Rings"}, {kBarsMode, "Bars"}, {kFlamesMode, "Flames"}, {kWaveMode, "Wave"}};
     const Named paths[] = {{1, "MMX"}, {0, "Plain"}};
     Register("FrameCopy/memcpy", FrameCopy);
-    for (const Named& effect : effects)
-        for (const Named& path : paths)
-            Register(std::string("Effect/") + effect.name + "/" + path.name, EffectAlone, effect.id, path.id != 0);
+    for (const Named& effect : effects) {
+        for (const Named& path : paths) {
+            const std::string name = std::string("Effect/") + effect.name + "/" + path.name;
+            Register(name, EffectAlone, effect.id, path.id != 0);
+            if (effect.id != kFireEffect) Register(name + "/FourPixelRows", FourPixelRows, effect.id, path.id != 0);
+        }
+    }
     for (const Named& effect : effects)
         for (const Named& path : paths)
             for (const Named& mode : modes)

@@ -34,13 +34,17 @@ Point positionOf(const WarpNode& node) { return {node.homeX + node.offsetX, node
 // The step from a to b in `parts` equal parts, per axis, rounded toward zero.
 Point stepBetween(Point a, Point b, int32 parts) { return {(b.x - a.x) / parts, (b.y - a.y) / parts}; }
 
+// Whether the nodes bounce is as good as random from node to node, so the
+// bounces are selects rather than branches.
 void moveNode(WarpNode& node, bool horizontally) {
     if (horizontally) {
         node.offsetX += node.velocityX;
-        if (node.offsetX < -2 || node.offsetX > 2) node.velocityX = -node.velocityX;
+        const bool bounce = node.offsetX < -2 || node.offsetX > 2;
+        node.velocityX = bounce ? -node.velocityX : node.velocityX;
     }
     node.offsetY += node.velocityY;
-    if (node.offsetY < -1 || node.offsetY > 2) node.velocityY = -node.velocityY;
+    const bool bounce = node.offsetY < -1 || node.offsetY > 2;
+    node.velocityY = bounce ? -node.velocityY : node.velocityY;
 }
 
 // The four neighbourhoods that a block row's two pairs sample, each pair
@@ -71,6 +75,7 @@ const uint8* leftPairOf(const uint8* pixel, int32 x, uint8 (&edge)[8]) {
 
 }  // namespace
 
+// Flattened: the blocks and their rows are inlined into the frame's loop.
 [[gnu::flatten]] void SpectrumView::Warp() {
     const bool horizontally = roundHalfUp(3.0 * uniformDraw()) == 1;
     // Block (c, r) is the last of the four blocks that use node (c, r), so
@@ -90,29 +95,27 @@ void SpectrumView::WarpSub(int x0, int y0, int column, int row) {
     const WarpNode* bottom = warpGrid[row + 1] + column;
     const Point topLeft = positionOf(top[0]);
     const Point topRight = positionOf(top[1]);
-    const Point bottomLeft = positionOf(bottom[0]);
-    const Point bottomRight = positionOf(bottom[1]);
-    const Point leftStep = stepBetween(topLeft, bottomLeft, kBlockSize);
-    const Point rightStep = stepBetween(topRight, bottomRight, kBlockSize);
+    const Point leftStep = stepBetween(topLeft, positionOf(bottom[0]), kBlockSize);
+    const Point rightStep = stepBetween(topRight, positionOf(bottom[1]), kBlockSize);
     // Block row i samples at L = topLeft + i leftStep and at L + 2 s, with
-    // s = (R - L) / 4 and R = topRight + i rightStep; R - L moves on by
-    // rightStep - leftStep.
+    // s = (R - L) / 4 and R = topRight + i rightStep: R - L, the span, moves
+    // on by rightStep - leftStep.
     const Point spanStep = {rightStep.x - leftStep.x, rightStep.y - leftStep.y};
-    // Both points of a row lie between the corners' columns, so they lie
-    // right of column 0, and read no black column, when all corners do.
-    const bool clearOfEdge = std::min({topLeft.x, topRight.x, bottomLeft.x, bottomRight.x}) > 0;
+    // Both points of a row lie between the corners' columns, so none lies in
+    // column 0, whose left neighbour reads as black, when no corner does.
+    const bool nearEdge = std::min({topLeft.x, topRight.x, positionOf(bottom[0]).x, positionOf(bottom[1]).x}) <= 0;
     const int32 bytesPerRow = backBitmap->BytesPerRow();
-    const uint8* firstPoint = static_cast<const uint8*>(backBitmap->Bits()) + topLeft.y * bytesPerRow +
-                              topLeft.x * kPixelBytes;
-    const int32 firstStep = leftStep.y * bytesPerRow + leftStep.x * kPixelBytes;
-    uint8* firstOut = static_cast<uint8*>(frontBitmap->Bits()) + y0 * bytesPerRow + x0 * kPixelBytes;
-    const int32 firstTableRow = warpCounter + y0;
-    const auto walk = [&](auto quarters, auto nearEdge) {
-        int32 tableRow = firstTableRow;
-        int32 leftX = topLeft.x;
+    const auto* source = static_cast<const uint8*>(backBitmap->Bits());
+    uint8* const blockOut = static_cast<uint8*>(frontBitmap->Bits()) + y0 * bytesPerRow + x0 * kPixelBytes;
+    // The block's rows with the MMX path's formula or the plain path's, and
+    // minding column -1 or not.
+    const auto compose = [&](auto quarters, auto minding) {
+        Point left = topLeft;
         Point span = {topRight.x - topLeft.x, topRight.y - topLeft.y};
-        const uint8* first = firstPoint;
-        uint8* out = firstOut;
+        const uint8* first = source + topLeft.y * bytesPerRow + topLeft.x * kPixelBytes;
+        const int32 firstStep = leftStep.y * bytesPerRow + leftStep.x * kPixelBytes;
+        uint8* out = blockOut;
+        int32 tableRow = warpCounter + y0;
         for (int32 i = 0; i < kBlockSize; ++i) {
             if (tableRow >= kTableRows) tableRow -= kTableRows;
             const Point step = {span.x / kBlockSize, span.y / kBlockSize};
@@ -121,9 +124,9 @@ void SpectrumView::WarpSub(int x0, int y0, int column, int row) {
             const uint8* secondBelowLeft = second + bytesPerRow - kPixelBytes;
             uint8 edgeFirst[8];
             uint8 edgeSecond[8];
-            if constexpr (decltype(nearEdge)::value) {
-                firstBelowLeft = leftPairOf(first + bytesPerRow, leftX, edgeFirst);
-                secondBelowLeft = leftPairOf(second + bytesPerRow, leftX + 2 * step.x, edgeSecond);
+            if constexpr (decltype(minding)::value) {
+                firstBelowLeft = leftPairOf(first + bytesPerRow, left.x, edgeFirst);
+                secondBelowLeft = leftPairOf(second + bytesPerRow, left.x + 2 * step.x, edgeSecond);
             }
             const Samples samples = samplesAround(first, second, firstBelowLeft, secondBelowLeft, bytesPerRow);
             const Vector cooling = Quad::Splat(warpTable[tableRow] + x0);
@@ -135,7 +138,7 @@ void SpectrumView::WarpSub(int x0, int y0, int column, int row) {
                     Quad::MeanCooled(samples.centre, samples.above, samples.belowRight, samples.belowLeft, cooling);
                 Quad::Store(out, Quad::WithAlpha(cooled, Quad::Load(out)));
             }
-            leftX += leftStep.x;
+            left.x += leftStep.x;
             span = {span.x + spanStep.x, span.y + spanStep.y};
             first += firstStep;
             out += bytesPerRow;
@@ -145,9 +148,9 @@ void SpectrumView::WarpSub(int x0, int y0, int column, int row) {
     using Yes = std::true_type;
     using No = std::false_type;
     if (useMMX) {
-        clearOfEdge ? walk(Yes{}, No{}) : walk(Yes{}, Yes{});
+        nearEdge ? compose(Yes{}, Yes{}) : compose(Yes{}, No{});
     } else {
-        clearOfEdge ? walk(No{}, No{}) : walk(No{}, Yes{});
+        nearEdge ? compose(No{}, Yes{}) : compose(No{}, No{});
     }
 }
 

@@ -16,7 +16,9 @@ constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 constexpr uint32 kSliderFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 
 // The frame a control is made with: its left-top; ResizeTo sizes it.
-BRect Provisional(BPoint leftTop) { return BRect(leftTop, leftTop); }
+BRect Provisional(BPoint leftTop) {
+    return BRect(leftTop, leftTop);
+}
 
 struct Size {
     float width = 0;
@@ -52,16 +54,16 @@ View* Adopt(BView* parent, View* child) {
 }
 
 BBox* AddBox(BView* parent, const char* name, BPoint leftTop) {
-    return Adopt(parent, new (std::nothrow) BBox(Provisional(leftTop), name, kControlResizing, kBoxFlags,
-                                                 B_FANCY_BORDER));
+    return Adopt(parent, new (std::nothrow)
+                             BBox(Provisional(leftTop), name, kControlResizing, kBoxFlags, B_FANCY_BORDER));
 }
 
 BSlider* AddSlider(BView* parent, BPoint leftTop, const char* name, const char* label, uint32 code,
                    int32 minimum, int32 maximum) {
-    BSlider* slider = Adopt(parent, new (std::nothrow) BSlider(Provisional(leftTop), name, label,
-                                                               new (std::nothrow) BMessage(code), minimum,
-                                                               maximum, B_HORIZONTAL, B_TRIANGLE_THUMB,
-                                                               kControlResizing, kSliderFlags));
+    BSlider* slider =
+        Adopt(parent, new (std::nothrow) BSlider(
+                          Provisional(leftTop), name, label, new (std::nothrow) BMessage(code), minimum,
+                          maximum, B_HORIZONTAL, B_TRIANGLE_THUMB, kControlResizing, kSliderFlags));
     if (!slider) return nullptr;
     slider->SetBarColor(ui_color(B_WINDOW_TAB_COLOR));
     slider->UseFillColor(true, &BE_BLUE);
@@ -70,9 +72,9 @@ BSlider* AddSlider(BView* parent, BPoint leftTop, const char* name, const char* 
 }
 
 BButton* AddButton(BView* parent, BPoint leftTop, const char* name, const char* label, uint32 code) {
-    return Adopt(parent, new (std::nothrow) BButton(Provisional(leftTop), name, label,
-                                                    new (std::nothrow) BMessage(code), kControlResizing,
-                                                    kControlFlags));
+    return Adopt(parent, new (std::nothrow)
+                             BButton(Provisional(leftTop), name, label, new (std::nothrow) BMessage(code),
+                                     kControlResizing, kControlFlags));
 }
 
 // One row of controls side by side inside a box, at y 5 from x 5. Each
@@ -86,8 +88,8 @@ public:
     template <typename Control>
     Control* Add(const char* name, const char* label, uint32 code) {
         Control* control = Adopt(box_, new (std::nothrow) Control(Provisional(BPoint(x_, 5)), name, label,
-                                                                   new (std::nothrow) BMessage(code),
-                                                                   kControlResizing, kControlFlags));
+                                                                  new (std::nothrow) BMessage(code),
+                                                                  kControlResizing, kControlFlags));
         const Size size = PreferredSize(control);
         x_ += size.width + 5;
         width_ = std::trunc(width_ + size.width + 5);
@@ -164,30 +166,29 @@ PrefsView::PrefsView()
     const float half = preferredWidth / 2;
     float y = preferredHeight + 10;
 
+    // Each row lies as far below the last as its first control is tall,
+    // plus 5.
+    auto nextRow = [&](BView* first) {
+        const float step = PreferredSize(first).height + 5;
+        preferredHeight += step;
+        y += step;
+    };
     widthSlider = AddSlider(this, BPoint(0, y), "WidthSlider", WIDTH_LABEL, kWidthMessage, 1, 72);
     offsetSlider = AddSlider(this, BPoint(half + 5, y), "OffsetSlider", OFFSET_LABEL, kOffsetMessage, 0, 10);
-    const float s1 = PreferredSize(widthSlider).height;
-    preferredHeight += s1 + 5;
-    y += s1 + 5;
-
+    nextRow(widthSlider);
     hangSlider = AddSlider(this, BPoint(0, y), "hangSlider", HANG_LABEL, kHangMessage, 0, 1000);
     falloffSlider = AddSlider(this, BPoint(half + 5, y), "FalloffSlider", FALL_LABEL, kFalloffMessage, 0, 10);
-    const float s2 = PreferredSize(hangSlider).height;
-    preferredHeight += s2 + 5;
-    y += s2 + 5;
-
-    lowColorButton = AddButton(this, BPoint(5, y), "LowColorSelectButton", LOW_COLOR_LABEL, kLowColorButtonMessage);
-    highColorButton =
-        AddButton(this, BPoint(half + 10, y), "HighColorSelectButton", HIGH_COLOR_LABEL, kHighColorButtonMessage);
-    const float b1 = PreferredSize(lowColorButton).height;
-    preferredHeight += b1 + 5;
-    y += b1 + 5;
-
+    nextRow(hangSlider);
+    lowColorButton =
+        AddButton(this, BPoint(5, y), "LowColorSelectButton", LOW_COLOR_LABEL, kLowColorButtonMessage);
+    highColorButton = AddButton(this, BPoint(half + 10, y), "HighColorSelectButton", HIGH_COLOR_LABEL,
+                                kHighColorButtonMessage);
+    nextRow(lowColorButton);
     peakLowColorButton = AddButton(this, BPoint(5, y), "Peaklow_ColorSelectButton", PEAK_LOW_COLOR_LABEL,
                                    kPeakLowColorButtonMessage);
     peakHighColorButton = AddButton(this, BPoint(half + 10, y), "Peakhigh_ColorSelectButton",
                                     PEAK_HIGH_COLOR_LABEL, kPeakHighColorButtonMessage);
-    preferredHeight += PreferredSize(peakLowColorButton).height + 5;
+    nextRow(peakLowColorButton);
 
     preferredWidth += 20;
     preferredHeight += 10;
@@ -224,9 +225,9 @@ void PrefsView::ResizeTo(float width, float height) {
 status_t PrefsView::InitCheck() const {
     if (!modeBBox || !effectBBox || !optionsBBox) return B_NO_MEMORY;
     const std::array<const BControl*, 18> controls = {
-        circlesRadio, barRadio,       flameRadio,      waveRadio,          smokeRadio,         windRadio,
-        fireRadio,    widthSlider,    offsetSlider,    hangSlider,         falloffSlider,      lowColorButton,
-        highColorButton, peakLowColorButton, peakHighColorButton, peaksBox, blurBox,          barsBox};
+        circlesRadio,    barRadio,           flameRadio,          waveRadio,  smokeRadio,    windRadio,
+        fireRadio,       widthSlider,        offsetSlider,        hangSlider, falloffSlider, lowColorButton,
+        highColorButton, peakLowColorButton, peakHighColorButton, peaksBox,   blurBox,       barsBox};
     for (const BControl* control : controls)
         if (!control || !control->Message()) return B_NO_MEMORY;
     return B_OK;

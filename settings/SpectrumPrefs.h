@@ -33,7 +33,9 @@ public:
     void SetDefaults();
     // Writes the 181-byte image at the start of the file when it is writable.
     void Save();
-    // Opens the preferences window unless it is open already.
+    // Opens the preferences window unless it is open already; when the
+    // window cannot be made an alert says so and it stays closed. Any thread
+    // that holds neither `lock` nor the preferences window's lock.
     void ShowWindow();
 
     BFile file;

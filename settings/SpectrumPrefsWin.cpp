@@ -12,20 +12,16 @@ namespace {
 
 constexpr const char* kTitle = "Pyre Wick Preferences";
 
-struct ModeEntry {
+// A radio's code and the number it selects.
+struct CodeEntry {
     uint32 code;
-    int32 mode;
+    int32 value;
 };
-constexpr ModeEntry kModes[] = {{kCirclesModeMessage, kRingsMode},
+constexpr CodeEntry kModes[] = {{kCirclesModeMessage, kRingsMode},
                                 {kBarModeMessage, kBarsMode},
                                 {kFlameModeMessage, kFlamesMode},
                                 {kWaveModeMessage, kWaveMode}};
-
-struct EffectEntry {
-    uint32 code;
-    int32 effect;
-};
-constexpr EffectEntry kEffects[] = {
+constexpr CodeEntry kEffects[] = {
     {kSmokeMessage, kSmokeEffect}, {kWindMessage, kWindEffect}, {kFireMessage, kFireEffect}};
 
 // A check box and the switch of the record it edits.
@@ -172,12 +168,14 @@ void SpectrumPrefsWindow::GetPrefs() {
         mode = prefs.currentMode;
         record = *prefs.current;
     }
-    BRadioButton* const modeRadios[] = {panel->circlesRadio, panel->barRadio, panel->flameRadio, panel->waveRadio};
+    BRadioButton* const modeRadios[] = {panel->circlesRadio, panel->barRadio, panel->flameRadio,
+                                        panel->waveRadio};
     Load(modeRadios[SpectrumPrefs::RecordIndex(mode)], B_CONTROL_ON);
     // The engine runs the fire warp for any effect but smoke and wind, so a
     // damaged record's effect shows as fire.
     BRadioButton* const effectRadios[] = {panel->smokeRadio, panel->windRadio, panel->fireRadio};
-    const int32 effect = record.effect == kSmokeEffect || record.effect == kWindEffect ? record.effect : kFireEffect;
+    const int32 effect =
+        record.effect == kSmokeEffect || record.effect == kWindEffect ? record.effect : kFireEffect;
     Load(effectRadios[effect], B_CONTROL_ON);
     for (const SliderEntry& entry : kSliders) Load(panel->*entry.slider, record.*entry.field);
     for (const SwitchEntry& entry : kSwitches)
@@ -186,15 +184,15 @@ void SpectrumPrefsWindow::GetPrefs() {
 
 void SpectrumPrefsWindow::MessageReceived(BMessage* message) {
     const uint32 what = message->what;
-    if (const ModeEntry* mode = Find(kModes, &ModeEntry::code, what)) {
+    if (const CodeEntry* mode = Find(kModes, &CodeEntry::code, what)) {
         {
             BAutolock<BLocker> hold(&prefs.lock);
-            prefs.currentMode = mode->mode;
-            prefs.current = &prefs.modes[mode->mode];
+            prefs.currentMode = mode->value;
+            prefs.current = &prefs.modes[mode->value];
         }
         GetPrefs();
-    } else if (const EffectEntry* effect = Find(kEffects, &EffectEntry::code, what)) {
-        EditRecord(prefs, [&](ModeSettings& record) { record.effect = effect->effect; });
+    } else if (const CodeEntry* effect = Find(kEffects, &CodeEntry::code, what)) {
+        EditRecord(prefs, [&](ModeSettings& record) { record.effect = effect->value; });
     } else if (const SwitchEntry* toggle = Find(kSwitches, &SwitchEntry::code, what)) {
         if (const BCheckBox* box = ControlOf(panel, toggle->box)) {
             const uint8 on = box->Value() == B_CONTROL_ON ? 1 : 0;

@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kAboutName = "\n\nP Y R E   W I C K\n\n The spectrum is ablaze\n\n";
 constexpr const char* kMMXFound = " MMX Detected ";
 constexpr const char* kMMXMissing = "MMX *NOT* Detected";
-constexpr BPoint kPositionWithoutSettings(100.0f, 100.0f);
 
 void ShowAlert(const char* title, const char* text, alert_type type) {
     (new BAlert(title, text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, type))->Go();

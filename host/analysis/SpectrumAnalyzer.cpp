@@ -14,10 +14,13 @@ constexpr int64_t kMicrosPerSecond = 1'000'000;
 // The window's resolution, a bin of an unpadded FFT: no band is narrower.
 constexpr double kMinBandWidthHz = static_cast<double>(kReferenceSampleRate) / kReferenceWindowFrames;
 
-// Frames in the window at `sampleRate`: the same duration at every rate.
+// Frames in the window at `sampleRate`: the same duration at every rate,
+// but never so few that there is nothing to transform.
 int WindowFramesFor(int sampleRate) {
+    constexpr int64_t kFewestFrames = 16;
     const int64_t scaled = int64_t{sampleRate} * kReferenceWindowFrames;
-    return static_cast<int>((scaled + kReferenceSampleRate / 2) / kReferenceSampleRate);
+    return static_cast<int>(
+        std::max(kFewestFrames, (scaled + kReferenceSampleRate / 2) / kReferenceSampleRate));
 }
 
 // Zero-padding to twice the window (or a little more, to a size KissFFT

@@ -22,6 +22,12 @@ namespace {
 // small enough that a lying header cannot make us allocate ahead of data.
 constexpr sf_count_t kChunkFrames = 1 << 16;
 
+// Sample rates of real audio. A header outside them is damaged, and the
+// analysis could not use it: at a few hertz its window has no frame, at
+// billions it would take gigabytes.
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 1'536'000;
+
 struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
@@ -110,6 +116,11 @@ std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicro
     }
     if (info.samplerate <= 0 || info.channels <= 0) {
         *error = path + ": cannot decode: no sample rate or channels in the header";
+        return std::nullopt;
+    }
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
+        *error = path + ": cannot decode: a sample rate of " + std::to_string(info.samplerate) +
+                 " Hz is not that of audio";
         return std::nullopt;
     }
 

@@ -2,7 +2,8 @@
 // argument and the writer of the temporary sound track handed to ffmpeg.
 //
 // Formats: whatever the installed libsndfile decodes (WAV, AIFF, FLAC, Ogg
-// Vorbis, Opus, MP3 and more), at any sample rate and channel count.
+// Vorbis, Opus, MP3 and more), at any channel count and at sample rates
+// from 1 kHz to 1.536 MHz.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace host {
 //
 // On failure returns nullopt and sets *error to one line without a trailing
 // newline, "PATH: reason" (missing, not a regular file, unknown or
-// unsupported format, truncated or corrupt data, too large for memory).
+// unsupported format, a sample rate outside that range, truncated or corrupt
+// data, too large for memory).
 // Any thread, but standard error is pointed at /dev/null while it decodes
 // (the MP3 decoder beneath libsndfile prints warnings there), so call it
 // while no other thread has anything to say on standard error.

@@ -2,12 +2,14 @@
 // virtual clock, one pulse per frame, feeding it levels read from a file or
 // analysed from audio (the demo song by default), and writes what its window
 // showed: every frame as a video through ffmpeg, or the last one as a PNG.
-#include <cctype>
+#include <strings.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,9 +67,7 @@ void PrintUsage(FILE* out) {
 std::optional<OutputKind> OutputKindOf(const std::string& path) {
     if (path.empty()) return OutputKind::None;
     if (host::VideoFormatForPath(path)) return OutputKind::Video;
-    std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".png") return OutputKind::Png;
+    if (strcasecmp(std::filesystem::path(path).extension().c_str(), ".png") == 0) return OutputKind::Png;
     return std::nullopt;
 }
 

@@ -139,8 +139,8 @@ std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
             }
             break;
         case VideoFormat::WebM:
-            arguments = {"-c:v", "libvpx-vp9", "-crf", "32",      "-b:v", "0",        "-deadline",
-                         "good", "-cpu-used",  "4",    "-row-mt", "1",    "-pix_fmt", "yuv420p"};
+            arguments = {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-pix_fmt", "yuv420p"};
+            arguments.insert(arguments.end(), {"-deadline", "good", "-cpu-used", "4", "-row-mt", "1"});
             if (withSound) arguments.insert(arguments.end(), {"-c:a", "libopus", "-b:a", "128k"});
             arguments.insert(arguments.end(), {"-f", "webm"});
             break;
@@ -154,22 +154,11 @@ std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
 std::vector<std::string> EncoderArguments(const VideoSettings& settings, const std::string& outputPath) {
     const bool gif = settings.format == VideoFormat::Gif;
     const int inputZoom = gif ? 1 : settings.zoom;
-    std::vector<std::string> arguments = {
-        "-hide_banner",
-        "-nostdin",
-        "-loglevel",
-        "error",
-        "-y",
-        "-f",
-        "rawvideo",
-        "-pix_fmt",
-        "bgr0",
-        "-video_size",
-        SizeArgument(settings.width * inputZoom, settings.height * inputZoom),
-        "-framerate",
-        kPulseRate,
-        "-i",
-        "pipe:" + std::to_string(kFrameDescriptor)};
+    const std::string size = SizeArgument(settings.width * inputZoom, settings.height * inputZoom);
+    const std::string source = "pipe:" + std::to_string(kFrameDescriptor);
+    std::vector<std::string> arguments = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size});
+    arguments.insert(arguments.end(), {"-framerate", kPulseRate, "-i", source});
     const bool withSound = CarriesSound(settings.format) && !settings.audioPath.empty();
     if (withSound)
         arguments.insert(arguments.end(), {"-i", settings.audioPath, "-map", "0:v:0", "-map", "1:a:0"});

@@ -10,7 +10,8 @@ enum border_style : int32 { B_PLAIN_BORDER = 0, B_FANCY_BORDER, B_NO_BORDER };
 class BBox : public BView {
 public:
     BBox(BRect frame, const char* name = nullptr, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-         uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, border_style border = B_FANCY_BORDER);
+         uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP,
+         border_style border = B_FANCY_BORDER);
 
     // Takes the parent's view colour and draws itself.
     void AttachedToWindow() override;

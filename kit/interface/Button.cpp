@@ -41,4 +41,6 @@ void BButton::GetPreferredSize(float* width, float* height) {
     if (height) *height = LineHeight() + 2 * kVerticalMargin;
 }
 
-void BButton::Clicked() { Invoke(); }
+void BButton::Clicked() {
+    Invoke();
+}

@@ -8,15 +8,19 @@
 
 namespace {
 
-constexpr float kGap = 6;           // between the ramps, the fields and the swatch
-constexpr float kFieldGap = 2;      // between two fields
-constexpr float kBoxPadding = 3;    // inside a field's box, left of the digits
+constexpr float kGap = 6;         // between the ramps, the fields and the swatch
+constexpr float kFieldGap = 2;    // between two fields
+constexpr float kBoxPadding = 3;  // inside a field's box, left of the digits
 constexpr int32 kMaxDigits = 3;
 constexpr const char* kFieldLabels[3] = {"Red:", "Green:", "Blue:"};
 constexpr const char* kFieldNames[3] = {"_red", "_green", "_blue"};
 
-int32 Columns(color_control_layout layout) { return static_cast<int32>(layout); }
-int32 Rows(color_control_layout layout) { return 256 / static_cast<int32>(layout); }
+int32 Columns(color_control_layout layout) {
+    return static_cast<int32>(layout);
+}
+int32 Rows(color_control_layout layout) {
+    return 256 / static_cast<int32>(layout);
+}
 
 // The sizes of a number field in the view's font.
 struct FieldMetrics {
@@ -37,7 +41,9 @@ FieldMetrics MeasureField(const BView* view) {
     return metrics;
 }
 
-uint8 Component(int32 value, int32 index) { return static_cast<uint8>(static_cast<uint32>(value) >> (24 - 8 * index)); }
+uint8 Component(int32 value, int32 index) {
+    return static_cast<uint8>(static_cast<uint32>(value) >> (24 - 8 * index));
+}
 
 int32 Pack(int32 red, int32 green, int32 blue) {
     return static_cast<int32>((static_cast<uint32>(red) << 24) | (static_cast<uint32>(green) << 16) |
@@ -197,7 +203,8 @@ void BColorControl::Draw(BRect updateRect) {
     for (int32 ramp = 0; ramp < 4; ++ramp) {
         const BRect frame = RampFrame(ramp);
         for (int32 x = 0; x < columns; ++x) {
-            const auto level = static_cast<uint8>(columns > 1 ? (x * 255 + (columns - 1) / 2) / (columns - 1) : 255);
+            const auto level =
+                static_cast<uint8>(columns > 1 ? (x * 255 + (columns - 1) / 2) / (columns - 1) : 255);
             const rgb_color shade = ramp == 0   ? make_color(level, level, level)
                                     : ramp == 1 ? make_color(level, 0, 0)
                                     : ramp == 2 ? make_color(0, level, 0)
@@ -207,7 +214,8 @@ void BColorControl::Draw(BRect updateRect) {
         }
         if (ramp == 0 || columns < 2) continue;
         // The component's level: a light line between two dark ones.
-        const float marker = area.left + std::round(static_cast<float>(levels[ramp]) * (columns - 1) / 255.0f);
+        const float marker =
+            area.left + std::round(static_cast<float>(levels[ramp]) * (columns - 1) / 255.0f);
         FillRect(BRect(marker - 1, frame.top, marker + 1, frame.bottom), make_color(0, 0, 0));
         FillRect(BRect(marker, frame.top, marker, frame.bottom), kit::look::kHighlight);
     }
@@ -249,10 +257,18 @@ void BColorControl::ApplyLevel(int32 ramp, float x) {
     const int32 before = Value();
     const rgb_color color = ValueAsColor();
     switch (ramp) {
-        case 0: SetComponents(level, level, level); break;
-        case 1: SetComponents(level, color.green, color.blue); break;
-        case 2: SetComponents(color.red, level, color.blue); break;
-        default: SetComponents(color.red, color.green, level); break;
+        case 0:
+            SetComponents(level, level, level);
+            break;
+        case 1:
+            SetComponents(level, color.green, color.blue);
+            break;
+        case 2:
+            SetComponents(color.red, level, color.blue);
+            break;
+        default:
+            SetComponents(color.red, color.green, level);
+            break;
     }
     if (Value() != before) Invoke();
 }
@@ -269,7 +285,9 @@ void BColorControl::SetValue(int32 value) {
     SetComponents(Component(value, 0), Component(value, 1), Component(value, 2));
 }
 
-void BColorControl::SetValue(rgb_color color) { SetComponents(color.red, color.green, color.blue); }
+void BColorControl::SetValue(rgb_color color) {
+    SetComponents(color.red, color.green, color.blue);
+}
 
 void BColorControl::SetComponents(int32 red, int32 green, int32 blue) {
     BControl::SetValue(Pack(red, green, blue));

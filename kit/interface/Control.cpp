@@ -71,9 +71,13 @@ void BControl::SetValue(int32 value) {
     Invalidate();
 }
 
-uint32 BControl::Command() const { return message_ ? message_->what : 0; }
+uint32 BControl::Command() const {
+    return message_ ? message_->what : 0;
+}
 
-void BControl::SetMessage(BMessage* message) { message_.reset(message); }
+void BControl::SetMessage(BMessage* message) {
+    message_.reset(message);
+}
 
 status_t BControl::SetTarget(BHandler* target) {
     if (target && !target->Looper()) return B_BAD_HANDLER;

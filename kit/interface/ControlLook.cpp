@@ -6,7 +6,7 @@
 namespace kit::look {
 namespace {
 
-constexpr float kMargin = 2;  // around the line
+constexpr float kMargin = 2;   // around the line
 constexpr float kMarkGap = 5;  // between the mark and the label
 
 }  // namespace

@@ -108,8 +108,8 @@ public:
     // The glyph of `codepoint`, rendered at `size`. The reference stays valid
     // for the process. Call with the mutex held.
     const Glyph& GlyphOf(uint32 face, float size, char32_t codepoint) {
-        const uint64 key = (static_cast<uint64>(Slot(face)) << 63) | (static_cast<uint64>(Fixed26(size)) << 32) |
-                           static_cast<uint64>(codepoint);
+        const uint64 key = (static_cast<uint64>(Slot(face)) << 63) |
+                           (static_cast<uint64>(Fixed26(size)) << 32) | static_cast<uint64>(codepoint);
         auto found = glyphs_.find(key);
         if (found != glyphs_.end()) return found->second;
         return glyphs_.emplace(key, Render(face, size, codepoint)).first->second;
@@ -146,7 +146,8 @@ private:
             for (uint32 face = 0; face < 2; ++face) Open(face);
         }
         if (!faces_[0].face) {
-            std::fprintf(stderr, "kit: no font found through fontconfig (wanted %s); text will not be drawn\n",
+            std::fprintf(stderr,
+                         "kit: no font found through fontconfig (wanted %s); text will not be drawn\n",
                          kFamily);
             return;
         }
@@ -189,7 +190,9 @@ private:
         Glyph glyph;
         FT_Face ftFace = Face(face, size);
         if (!ftFace) return glyph;
-        if (FT_Load_Char(ftFace, codepoint, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL) != 0) return glyph;
+        if (FT_Load_Char(ftFace, codepoint,
+                         FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL) != 0)
+            return glyph;
         const FT_GlyphSlot slot = ftFace->glyph;
         glyph.advance = static_cast<int64>(slot->advance.x) * 1024;  // 26.6 to 16.16
         const FT_Bitmap& bitmap = slot->bitmap;
@@ -258,14 +261,16 @@ std::vector<PlacedGlyph> LayoutString(const BFont& font, const char* text, BPoin
         if (!glyph.coverage.empty()) {
             const double x = static_cast<double>(origin.x) + static_cast<double>(pen) / 65536.0;
             const int32 penX = static_cast<int32>(std::floor(x + 0.5));
-            placed.push_back({penX + glyph.left, baseline - glyph.top, glyph.width, glyph.height,
-                              glyph.coverage.data()});
+            placed.push_back(
+                {penX + glyph.left, baseline - glyph.top, glyph.width, glyph.height, glyph.coverage.data()});
         }
         pen += glyph.advance;
     }
     return placed;
 }
 
-const char* FontFile(uint32 face) { return FontLibrary::Get().File(face); }
+const char* FontFile(uint32 face) {
+    return FontLibrary::Get().File(face);
+}
 
 }  // namespace kit

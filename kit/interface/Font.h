@@ -45,7 +45,9 @@ public:
     void GetHeight(font_height* height) const;
 
 private:
-    static constexpr float ClampSize(float size) { return size < 1.0f ? 1.0f : (size > 1024.0f ? 1024.0f : size); }
+    static constexpr float ClampSize(float size) {
+        return size < 1.0f ? 1.0f : (size > 1024.0f ? 1024.0f : size);
+    }
 
     float size_ = 12.0f;
     uint32 face_ = B_REGULAR_FACE;

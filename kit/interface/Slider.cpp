@@ -8,16 +8,17 @@
 
 namespace {
 
-constexpr float kBarGap = 4;        // between the label's line and the bar
+constexpr float kBarGap = 4;  // between the label's line and the bar
 constexpr float kBarHeight = 6;
-constexpr float kThumbHalf = 5;     // half the thumb's width
-constexpr float kThumbHeight = 8;   // from the bar's middle to the thumb's base
+constexpr float kThumbHalf = 5;    // half the thumb's width
+constexpr float kThumbHeight = 8;  // from the bar's middle to the thumb's base
 constexpr float kBottomMargin = 3;
 
 }  // namespace
 
 BSlider::BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue,
-                 int32 maxValue, orientation posture, thumb_style thumbType, uint32 resizingMode, uint32 flags)
+                 int32 maxValue, orientation posture, thumb_style thumbType, uint32 resizingMode,
+                 uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags),
       min_(std::min(minValue, maxValue)),
       max_(std::max(minValue, maxValue)),
@@ -68,13 +69,15 @@ void BSlider::Draw(BRect updateRect) {
     if (thumbStyle_ == B_TRIANGLE_THUMB) {
         SetHighColor(ui_color(B_CONTROL_BORDER_COLOR));
         kit::look::FillUpTriangle(this, thumb, middle, middle + kThumbHeight, kThumbHalf);
-        SetHighColor(IsFocus() ? ui_color(B_KEYBOARD_NAVIGATION_COLOR) : ui_color(B_CONTROL_BACKGROUND_COLOR));
+        SetHighColor(IsFocus() ? ui_color(B_KEYBOARD_NAVIGATION_COLOR)
+                               : ui_color(B_CONTROL_BACKGROUND_COLOR));
         kit::look::FillUpTriangle(this, thumb, middle + 3, middle + kThumbHeight - 1, kThumbHalf - 2);
     } else {
         const BRect block(thumb - kThumbHalf, bar.top - 2, thumb + kThumbHalf, bar.bottom + 2);
         SetHighColor(ui_color(B_CONTROL_BORDER_COLOR));
         StrokeRect(block);
-        SetHighColor(IsFocus() ? ui_color(B_KEYBOARD_NAVIGATION_COLOR) : ui_color(B_CONTROL_BACKGROUND_COLOR));
+        SetHighColor(IsFocus() ? ui_color(B_KEYBOARD_NAVIGATION_COLOR)
+                               : ui_color(B_CONTROL_BACKGROUND_COLOR));
         FillRect(block.InsetByCopy(1, 1));
     }
 }
@@ -118,7 +121,9 @@ void BSlider::KeyDown(const char* bytes, int32 numBytes) {
     if (Value() != before) Invoke();
 }
 
-void BSlider::SetValue(int32 value) { BControl::SetValue(std::clamp(value, min_, max_)); }
+void BSlider::SetValue(int32 value) {
+    BControl::SetValue(std::clamp(value, min_, max_));
+}
 
 void BSlider::GetLimits(int32* minimum, int32* maximum) const {
     if (minimum) *minimum = min_;
@@ -141,4 +146,6 @@ bool BSlider::FillColor(rgb_color* color) const {
     return useFillColor_;
 }
 
-void BSlider::SetKeyIncrementValue(int32 increment) { keyIncrement_ = std::max(1, increment); }
+void BSlider::SetKeyIncrementValue(int32 increment) {
+    keyIncrement_ = std::max(1, increment);
+}

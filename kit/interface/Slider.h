@@ -18,8 +18,8 @@ enum thumb_style : int32 { B_BLOCK_THUMB = 0, B_TRIANGLE_THUMB = 1 };
 class BSlider : public BControl {
 public:
     // Only B_HORIZONTAL is supported. The value starts at `minValue`.
-    BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue, int32 maxValue,
-            orientation posture, thumb_style thumbType = B_TRIANGLE_THUMB,
+    BSlider(BRect frame, const char* name, const char* label, BMessage* message, int32 minValue,
+            int32 maxValue, orientation posture, thumb_style thumbType = B_TRIANGLE_THUMB,
             uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
 
     void Draw(BRect updateRect) override;

@@ -22,7 +22,9 @@ uint32 Blend(uint32 word, rgb_color color, uint32 coverage) {
     return (word & 0xFF000000u) | (red << 16) | (green << 8) | blue;
 }
 
-int32 Floor(float value) { return static_cast<int32>(std::floor(value)); }
+int32 Floor(float value) {
+    return static_cast<int32>(std::floor(value));
+}
 
 }  // namespace
 
@@ -36,9 +38,13 @@ void BView::GetFont(BFont* font) const {
     if (font) *font = font_;
 }
 
-float BView::StringWidth(const char* text) const { return font_.StringWidth(text); }
+float BView::StringWidth(const char* text) const {
+    return font_.StringWidth(text);
+}
 
-void BView::GetFontHeight(font_height* height) const { font_.GetHeight(height); }
+void BView::GetFontHeight(font_height* height) const {
+    font_.GetHeight(height);
+}
 
 void BView::DrawString(const char* text, BPoint where) {
     if (!window_ || !text || !*text) return;

@@ -161,11 +161,6 @@ void SdlScreen::Impl::OnMotion(const SDL_MouseMotionEvent& event) {
     SdlWindow* record = Find(event.windowID);
     if (!record) return;
     const BPoint where = PointerWhere(*record, event.x, event.y);
-    // A later motion is queued: it will tell the newer position.
-    SDL_Event later;
-    if (SDL_PeepEvents(&later, 1, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0 &&
-        later.motion.windowID == event.windowID)
-        return;
     if (where == record->lastMotion && heldButtons == record->lastMotionButtons) return;
     record->lastMotion = where;
     record->lastMotionButtons = heldButtons;

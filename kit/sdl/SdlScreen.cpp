@@ -243,8 +243,20 @@ void SdlScreen::WindowShown(BWindow* window, bool shown) {
 }
 
 void SdlScreen::WindowFrameChanged(BWindow* window, BRect frame) {
-    if (auto record = impl_->Lookup(window, &frame))
-        impl_->Post([core = impl_.get(), record, frame] { core->Move(*record, frame); });
+    std::shared_ptr<SdlWindow> record;
+    bool queue = false;
+    {
+        std::lock_guard<std::mutex> guard(impl_->mutex);
+        auto found = impl_->windows.find(window);
+        if (found == impl_->windows.end()) return;
+        record = found->second;
+        record->frame = frame;
+        queue = !record->moveQueued;
+        record->moveQueued = true;
+    }
+    // A drag moves a window many times between two turns of the screen
+    // thread; it goes straight to the latest frame.
+    if (queue) impl_->Post([core = impl_.get(), record] { core->Move(*record); });
 }
 
 void SdlScreen::WindowActivated(BWindow* window) {

@@ -33,6 +33,7 @@ struct SdlWindow {
 
     // Any thread, under SdlScreen::Impl::mutex.
     BRect frame;  // as the kit last set it
+    bool moveQueued = false;
     bool seen = false;  // shown and visible to the user
 
     // Any thread, under `stageMutex`: the content last presented.
@@ -104,7 +105,8 @@ struct SdlScreen::Impl {
     void ReadDisplays();
     bool Create(const std::shared_ptr<SdlWindow>& record);
     void Show(const std::shared_ptr<SdlWindow>& record, bool shown);
-    void Move(SdlWindow& record, BRect frame);
+    // Puts the window where the kit's frame says.
+    void Move(SdlWindow& record);
     void Activate(SdlWindow& record);
     void Destroy(const std::shared_ptr<SdlWindow>& record);
     void TakeStaged(SdlWindow& record);

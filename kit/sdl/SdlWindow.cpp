@@ -91,7 +91,13 @@ void SdlScreen::Impl::Show(const std::shared_ptr<SdlWindow>& record, bool shown)
     UpdateSight(*record);
 }
 
-void SdlScreen::Impl::Move(SdlWindow& record, BRect frame) {
+void SdlScreen::Impl::Move(SdlWindow& record) {
+    BRect frame;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        frame = record.frame;
+        record.moveQueued = false;
+    }
     if (!record.sdl) return;
     const sdl::PixelRect wanted = sdl::FrameToPixels(frame, zoom);
     if (wanted.x != record.pixels.x || wanted.y != record.pixels.y) {

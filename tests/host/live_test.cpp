@@ -114,10 +114,11 @@ protected:
         Xdo(commands);
     }
 
-    bool WindowAt(Point at, int zoom = 1) {
+    ::testing::AssertionResult WindowAt(Point at, int zoom = 1) {
         live::Geometry seen;
-        return live::WaitForGeometry(*display_, kTitle, {at.x * zoom, at.y * zoom, kWidth * zoom, kHeight * zoom},
-                                     &seen);
+        const live::Geometry wanted{at.x * zoom, at.y * zoom, kWidth * zoom, kHeight * zoom};
+        if (live::WaitForGeometry(*display_, kTitle, wanted, &seen)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the window is " << seen << ", not " << wanted;
     }
 
     std::optional<live::Geometry> Shown(const std::string& title) {

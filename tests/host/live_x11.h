@@ -38,13 +38,38 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000, i
     return true;
 }
 
-// An Xvfb of its own, on the first free display number, with a black root.
+class VirtualDisplay;
+inline std::optional<std::string> Tool(const VirtualDisplay& display, const std::vector<std::string>& argv);
+
+// An Xvfb of its own, with a black root. Servers that look for a free
+// display number at the same moment can trip over each other, so it takes
+// a number of its own choosing, away from the usual ones, and makes sure a
+// client reaches it.
 class VirtualDisplay {
 public:
-    // False when Xvfb cannot be started (not installed).
+    // False when no server could be started (Xvfb not installed).
     bool Start() {
+        const int first = 300 + static_cast<int>(getpid() % 600);
+        for (int tries = 0; tries < 20; ++tries) {
+            const int number = first + tries * 37;
+            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) continue;
+            if (Launch(number) && Tool(*this, {"xdotool", "getmouselocation"})) return true;
+            Stop();
+        }
+        return false;
+    }
+
+    ~VirtualDisplay() { Stop(); }
+
+    const std::string& Name() const { return display_; }
+    std::vector<std::string> Environment() const { return {"DISPLAY=" + display_}; }
+
+private:
+    // Starts Xvfb on display `number` and waits until it says it is ready.
+    bool Launch(int number) {
         int ready[2];
         if (pipe(ready) != 0) return false;
+        display_ = ":" + std::to_string(number);
         pid_ = fork();
         if (pid_ == 0) {
             close(ready[0]);
@@ -54,34 +79,25 @@ public:
             dup2(null, STDIN_FILENO);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   "-br", "-noreset", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", "-br", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
-        if (pid_ < 0) {
-            close(ready[0]);
-            return false;
-        }
         pollfd watch{ready[0], POLLIN, 0};
-        char number[16] = {};
-        const bool told = poll(&watch, 1, 10000) == 1 && read(ready[0], number, sizeof number - 1) > 0;
+        char told[16] = {};
+        const bool started = pid_ > 0 && poll(&watch, 1, 10000) == 1 && read(ready[0], told, sizeof told - 1) > 0;
         close(ready[0]);
-        if (!told) return false;
-        display_.assign(1, ':').append(number, std::strcspn(number, "\n"));
-        return true;
+        return started;
     }
 
-    ~VirtualDisplay() {
+    void Stop() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
 
-    const std::string& Name() const { return display_; }
-    std::vector<std::string> Environment() const { return {"DISPLAY=" + display_}; }
-
-private:
     pid_t pid_ = -1;
     std::string display_;
 };

@@ -46,8 +46,8 @@ protected:
     void SetUp() override {
         parent = new Parent;
         parent->Show();
-        picker = new ColorWin(parent->Frame(), parent, prefs_test::Rgb(255, 0, 0), "Low Color", kLowColorMessage,
-                              kLowColorClosedMessage);
+        picker = new ColorWin(parent->Frame(), parent, prefs_test::Rgb(255, 0, 0), "Low Color",
+                              kLowColorMessage, kLowColorClosedMessage);
         prefs_test::Idle(picker);
     }
     void TearDown() override {

@@ -8,12 +8,12 @@
 # checks that the display window's picture turns blue.
 #
 # usage: PrefsDesktop_test.sh PYREWICK OUTPUT_DIR
-# Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+# Exits 77 (skipped) when Xvfb, xdotool, ImageMagick or ffmpeg is missing.
 set -eu
 
 program=$1
 output=$2
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert ffmpeg; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 mkdir -p "$output"
@@ -32,6 +32,7 @@ fail() {
     echo "FAIL: $*"
     cat "$work/play.log" 2>/dev/null || true
     import -window root "$output/desktop-at-failure.png" 2>/dev/null || true
+    xdotool search --name "" 2>/dev/null | while read -r w; do echo "  window $w: $(xdotool getwindowname "$w" 2>/dev/null)"; done
     exit 1
 }
 
@@ -48,7 +49,10 @@ export DISPLAY
 # default.
 printf 'A\000\000\026\104\000\000\372\103' >"$work/vis_Pyrewick Preferences"
 
-SDL_AUDIODRIVER=dummy "$program" play --settings-dir "$work" >"$work/play.log" 2>&1 &
+# Two minutes of pink noise: every band busy for as long as the test takes.
+ffmpeg -loglevel error -f lavfi -i "anoisesrc=color=pink:duration=120:sample_rate=44100" "$work/noise.wav"
+
+SDL_AUDIODRIVER=dummy "$program" play "$work/noise.wav" --settings-dir "$work" >"$work/play.log" 2>&1 &
 player=$!
 
 # The id of the window named exactly $1, waiting for it to be mapped.
@@ -72,6 +76,7 @@ count() {
 }
 
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.2; }
+keys() { xdotool key --delay 100 "$@"; sleep 0.3; }
 
 display=$(window "Pyre Wick") || fail "no display window: $(cat "$work/play.log")"
 
@@ -88,16 +93,12 @@ px=$(left "$prefs")
 py=$(top "$prefs")
 [ "$(count "$display" "#0000FF")" -eq 0 ] || fail "blue before any colour was picked"
 
-# Keys go to the window under the pointer. Tab reaches "Effects" tenth, then
-# "Low Color" fifteenth and "High Color" sixteenth.
-keys() {
-    xdotool mousemove --sync "$((px + 200))" "$((py + 200))"
-    sleep 0.3  # the window hears that the pointer came in
-    xdotool key --delay 100 "$@"
-    sleep 0.3
-}
+# The preferences window takes the keyboard focus once; Tab then reaches
+# "Effects" tenth, "Low Color" fifteenth and "High Color" sixteenth.
+xdotool mousemove --sync "$((px + 200))" "$((py + 200))"
+sleep 0.3
+xdotool windowfocus --sync "$prefs"
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
-import -window root "$output/dbg1.png"
 tabs="Tab Tab Tab Tab Tab"
 for button in "Low Color" "High Color"; do
     # shellcheck disable=SC2086
@@ -111,6 +112,9 @@ for button in "Low Color" "High Color"; do
     click "$x" "$((y + 15))"
     click "$x" "$((y + 25))"
     click "$((x + 159))" "$((y + 35))"
+    # The picker took the keyboard focus when it opened; give it back.
+    xdotool mousemove --sync "$((px + 200))" "$((py + 200))"
+    xdotool windowfocus "$prefs"
 done
 sleep 0.5
 import -window "$display" "$output/display-after-picking.png"

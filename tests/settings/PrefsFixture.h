@@ -29,15 +29,21 @@
 #include "tests/support/TestScreen.h"
 
 // Records compare byte for byte, as the file stores them.
-inline bool operator==(const bit_color& a, const bit_color& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-inline bool operator==(const ModeSettings& a, const ModeSettings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool operator==(const bit_color& a, const bit_color& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+inline bool operator==(const ModeSettings& a, const ModeSettings& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 inline void PrintTo(const bit_color& color, std::ostream* out) {
     *out << "rgb(" << int{color.red} << ", " << int{color.green} << ", " << int{color.blue} << ")";
 }
 
 namespace prefs_test {
 
-inline bit_color Rgb(uint8 red, uint8 green, uint8 blue) { return bit_color{blue, green, red, 0}; }
+inline bit_color Rgb(uint8 red, uint8 green, uint8 blue) {
+    return bit_color{blue, green, red, 0};
+}
 
 // The settings' fields that the window edits, copied under their lock.
 struct Settings {
@@ -76,7 +82,9 @@ void Locked(BWindow* window, Body body) {
     window->Unlock();
 }
 
-inline void Idle(BWindow* window) { ASSERT_TRUE(kit::HeadlessScreen::WaitUntilIdle(window)); }
+inline void Idle(BWindow* window) {
+    ASSERT_TRUE(kit::HeadlessScreen::WaitUntilIdle(window));
+}
 
 // Waits (up to five seconds) until `done` holds.
 template <typename Done>

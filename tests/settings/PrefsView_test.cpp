@@ -82,20 +82,16 @@ TEST(PrefsViewTree, ControlsHaveTheirNamesLabelsMessagesAndParents) {
         EXPECT_TRUE(control->Message()->IsEmpty()) << node.name;
         EXPECT_EQ(control->Target(), nullptr) << node.name;
         const bool slider = dynamic_cast<BSlider*>(control) != nullptr;
-        EXPECT_EQ(control->Flags(), slider ? B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE : B_WILL_DRAW | B_NAVIGABLE)
+        EXPECT_EQ(control->Flags(),
+                  slider ? B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE : B_WILL_DRAW | B_NAVIGABLE)
             << node.name;
     }
     const std::vector<std::pair<BView*, const char*>> fields = {
-        {panel.modeBBox, "ModeBBox"},
-        {panel.effectBBox, "EffectBBox"},
-        {panel.optionsBBox, "OptionsBBox"},
-        {panel.circlesRadio, "CirclesRadio"},
-        {panel.waveRadio, "WaveRadio"},
-        {panel.fireRadio, "FireRadio"},
-        {panel.hangSlider, "hangSlider"},
-        {panel.peakHighColorButton, "Peakhigh_ColorSelectButton"},
-        {panel.blurBox, "BlurBox"},
-        {panel.barsBox, "BarsBox"},
+        {panel.modeBBox, "ModeBBox"},       {panel.effectBBox, "EffectBBox"},
+        {panel.optionsBBox, "OptionsBBox"}, {panel.circlesRadio, "CirclesRadio"},
+        {panel.waveRadio, "WaveRadio"},     {panel.fireRadio, "FireRadio"},
+        {panel.hangSlider, "hangSlider"},   {panel.peakHighColorButton, "Peakhigh_ColorSelectButton"},
+        {panel.blurBox, "BlurBox"},         {panel.barsBox, "BarsBox"},
     };
     for (const auto& [field, name] : fields) EXPECT_EQ(field, panel.FindView(name)) << name;
 }
@@ -163,8 +159,8 @@ TEST(PrefsViewLayout, ThePreferredSizeComesFromTheRowsInTheRealFont) {
     const float s1 = Preferred(panel.widthSlider).height, s2 = Preferred(panel.hangSlider).height;
     const float b1 = Preferred(panel.lowColorButton).height, b2 = Preferred(panel.peakLowColorButton).height;
     EXPECT_EQ(panel.preferredWidth, widest + 20) << "sliders and buttons never widen the panel";
-    EXPECT_EQ(panel.preferredHeight, modes.tallest + 20 + effects.tallest + 15 + options.tallest + 15 + s1 + 5 +
-                                         s2 + 5 + b1 + 5 + b2 + 5 + 10);
+    EXPECT_EQ(panel.preferredHeight, modes.tallest + 20 + effects.tallest + 15 + options.tallest + 15 + s1 +
+                                         5 + s2 + 5 + b1 + 5 + b2 + 5 + 10);
     float width = 0, height = 0;
     panel.GetPreferredSize(&width, &height);
     EXPECT_EQ(width, panel.preferredWidth);
@@ -220,14 +216,16 @@ TEST_F(PrefsViewInWindow, TheWindowTakesThePanelsSizeAndTheControlsFillTheirColu
         EXPECT_EQ(panel->modeBBox->Frame().Height(), Preferred(panel->waveRadio).height + 10);
         EXPECT_EQ(panel->effectBBox->Frame().Height(), Preferred(panel->fireRadio).height + 10);
         EXPECT_EQ(panel->optionsBBox->Frame().Height(), Preferred(panel->barsBox).height + 10);
-        for (BSlider* slider : {panel->widthSlider, panel->offsetSlider, panel->hangSlider, panel->falloffSlider}) {
+        for (BSlider* slider :
+             {panel->widthSlider, panel->offsetSlider, panel->hangSlider, panel->falloffSlider}) {
             EXPECT_EQ(slider->Frame().Width(), (w - 5) / 2) << slider->Name();
             EXPECT_EQ(slider->Frame().Height(), Preferred(slider).height);
         }
         for (BButton* button : {panel->lowColorButton, panel->highColorButton, panel->peakLowColorButton,
                                 panel->peakHighColorButton})
             EXPECT_EQ(button->Frame().Width(), (w - 20) / 2) << button->Name();
-        for (BControl* marked : std::vector<BControl*>{panel->circlesRadio, panel->fireRadio, panel->peaksBox}) {
+        for (BControl* marked :
+             std::vector<BControl*>{panel->circlesRadio, panel->fireRadio, panel->peaksBox}) {
             const Size size = Preferred(marked);
             EXPECT_EQ(marked->Frame().Width(), size.width) << marked->Name();
             EXPECT_EQ(marked->Frame().Height(), size.height) << marked->Name();

@@ -3,8 +3,6 @@
 // record, mode changes reload the controls, the pickers come one per colour
 // and feed the record selected now, 'DFLT' resets, and closing keeps the
 // window's position and closes the pickers.
-#include "settings/SpectrumPrefsWin.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +13,7 @@
 #include "kit/screen/Input.h"
 #include "kit/support/Faults.h"
 #include "settings/PrefsMessages.h"
+#include "settings/SpectrumPrefsWin.h"
 #include "tests/settings/PrefsFixture.h"
 
 namespace {
@@ -32,7 +31,8 @@ void ExpectControlsShow(BWindow* window, int32 mode, const ModeSettings& record)
             << modeRadios[i];
     const char* const effectRadios[] = {"SmokeRadio", "WindRadio", "FireRadio"};
     for (int32 i = 0; i < 3; ++i)
-        EXPECT_EQ(prefs_test::ValueOf(window, effectRadios[i]), i == record.effect ? B_CONTROL_ON : B_CONTROL_OFF)
+        EXPECT_EQ(prefs_test::ValueOf(window, effectRadios[i]),
+                  i == record.effect ? B_CONTROL_ON : B_CONTROL_OFF)
             << effectRadios[i];
     EXPECT_EQ(prefs_test::ValueOf(window, "WidthSlider"), record.elements);
     EXPECT_EQ(prefs_test::ValueOf(window, "OffsetSlider"), record.peakOffset);
@@ -99,8 +99,19 @@ TEST_F(PrefsWindowTest, ArrowKeysMoveTheFocusedSlider) {
 }
 
 TEST_F(PrefsWindowTest, SwitchingTheModeLoadsThatRecordAndKeepsTheOthers) {
-    const ModeSettings bars = {kWindEffect, 30, 2, 250, 7, prefs_test::Rgb(1, 2, 3), prefs_test::Rgb(4, 5, 6),
-                               prefs_test::Rgb(7, 8, 9), prefs_test::Rgb(10, 11, 12), 0, 0, 0, 0};
+    const ModeSettings bars = {kWindEffect,
+                               30,
+                               2,
+                               250,
+                               7,
+                               prefs_test::Rgb(1, 2, 3),
+                               prefs_test::Rgb(4, 5, 6),
+                               prefs_test::Rgb(7, 8, 9),
+                               prefs_test::Rgb(10, 11, 12),
+                               0,
+                               0,
+                               0,
+                               0};
     Open([&](SpectrumPrefs& p) { p.modes[kBarsMode] = bars; });
     const Settings opened = Now();
     ExpectControlsShow(window, kFlamesMode, opened.modes[kFlamesMode]);
@@ -120,7 +131,8 @@ TEST_F(PrefsWindowTest, SwitchingTheModeLoadsThatRecordAndKeepsTheOthers) {
     ExpectControlsShow(window, kBarsMode, edited);
     now = Now();
     EXPECT_EQ(now.modes[kBarsMode], edited);
-    for (int32 mode : {kRingsMode, kFlamesMode, kWaveMode}) EXPECT_EQ(now.modes[mode], opened.modes[mode]) << mode;
+    for (int32 mode : {kRingsMode, kFlamesMode, kWaveMode})
+        EXPECT_EQ(now.modes[mode], opened.modes[mode]) << mode;
 
     prefs_test::ClickControl(window, "WaveRadio");
     EXPECT_EQ(Now().currentIndex, kWaveMode);
@@ -148,7 +160,9 @@ TEST_F(PrefsWindowTest, ADamagedRecordShowsClampedSlidersAndFireUntilTheUserMove
 }
 
 // The open picker of a title, or null.
-ColorWin* Picker(const char* title) { return dynamic_cast<ColorWin*>(test::Screen().FindWindow(title)); }
+ColorWin* Picker(const char* title) {
+    return dynamic_cast<ColorWin*>(test::Screen().FindWindow(title));
+}
 
 TEST_F(PrefsWindowTest, EachColourButtonOpensOnePickerOnTheRecordsColour) {
     Open();
@@ -162,7 +176,8 @@ TEST_F(PrefsWindowTest, EachColourButtonOpensOnePickerOnTheRecordsColour) {
     const Case cases[] = {
         {"LowColorSelectButton", "Low Color", record.lowColor, &SpectrumPrefsWindow::lowColorWin},
         {"HighColorSelectButton", "High Color", record.highColor, &SpectrumPrefsWindow::highColorWin},
-        {"Peaklow_ColorSelectButton", "Peak Low Color", record.peakLowColor, &SpectrumPrefsWindow::peakLowColorWin},
+        {"Peaklow_ColorSelectButton", "Peak Low Color", record.peakLowColor,
+         &SpectrumPrefsWindow::peakLowColorWin},
         {"Peakhigh_ColorSelectButton", "Peak High Color", record.peakHighColor,
          &SpectrumPrefsWindow::peakHighColorWin},
     };

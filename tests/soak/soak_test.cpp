@@ -25,6 +25,10 @@ constexpr int64 kWarmUpPulses = 600;
 
 // The display modes each run with smoke, wind, fire and no effect.
 constexpr int32 kPhases = 16;
+// Memory in use may differ by the few small blocks of a pulse's hand-over
+// between the driving thread and the window's, which the two free in either
+// order; a leak of one byte a frame would come to tens of kilobytes.
+constexpr int64 kHandOverBytes = 4096;
 
 // What the display window's thread did, as seen at each frame's blit.
 struct WindowThreadLog {
@@ -97,7 +101,7 @@ TEST(Soak, FramesNeitherGrowMemoryNorAllocate) {
     EXPECT_EQ(renderAllocations, 0u) << "Render allocated";
     EXPECT_EQ(log.allocations - windowAllocationsAfterWarmUp, 0u)
         << "the display window's thread allocated during " << kPulses - kWarmUpPulses << " frames";
-    EXPECT_EQ(atEnd.liveBytes, afterWarmUp.liveBytes) << "memory in use after the first frames changed";
+    EXPECT_LE(atEnd.liveBytes - afterWarmUp.liveBytes, kHandOverBytes) << "memory in use grew after the first frames";
 
     plugin->Cleanup();
     delete plugin;

@@ -20,7 +20,8 @@ class ColorControlTest : public kit_test::ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
-        control = Add(new BColorControl(BPoint(5, 5), B_CELLS_32x8, 5.0f, "NeedleColor", new BMessage(kPicked)));
+        control =
+            Add(new BColorControl(BPoint(5, 5), B_CELLS_32x8, 5.0f, "NeedleColor", new BMessage(kPicked)));
         window->Show();
         Idle();
     }
@@ -74,7 +75,8 @@ TEST_F(ColorControlTest, TheRampAreaIsTheLayoutsCellsWithFourRamps) {
 TEST_F(ColorControlTest, SetValuePacksTheComponentsAndSendsNothing) {
     Locked([&] { control->SetValue(static_cast<int32>(0xFF805012u)); });
     Idle();
-    Locked([&] { EXPECT_EQ(static_cast<uint32>(control->Value()), 0xFF805000u) << "the low byte is dropped"; });
+    Locked(
+        [&] { EXPECT_EQ(static_cast<uint32>(control->Value()), 0xFF805000u) << "the low byte is dropped"; });
     EXPECT_EQ(Color(), (rgb_color{255, 128, 80, 255}));
     EXPECT_TRUE(TakeMessages().empty());
     BRect swatch;

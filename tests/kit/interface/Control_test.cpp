@@ -136,7 +136,8 @@ TEST_F(ControlTest, TabWalksTheNavigableViewsInTreeOrder) {
     BBox* group = Add(new BBox(BRect(5, 40, 300, 80), "group"));
     auto* inGroup = new BRadioButton(BRect(5, 5, 100, 25), "inGroup", "Wind ", new BMessage(kRadio));
     group->AddChild(inGroup);
-    BCheckBox* hidden = Add(new BCheckBox(BRect(10, 90, 110, 110), "hidden", "Effects", new BMessage(kCheck)));
+    BCheckBox* hidden =
+        Add(new BCheckBox(BRect(10, 90, 110, 110), "hidden", "Effects", new BMessage(kCheck)));
     hidden->Hide();
     Add(new BView(BRect(10, 120, 50, 140), "plain", B_FOLLOW_NONE, B_WILL_DRAW));
     BButton* last = Add(new BButton(BRect(10, 150, 109, 173), "last", "High Color", new BMessage(kPush)));
@@ -191,8 +192,8 @@ TEST(ControlSize, MarkedControlsAreALineOfTheFontWithTheirLabel) {
     EXPECT_EQ(h, line + 4);
     EXPECT_EQ(radioHeight, h);
     EXPECT_EQ(radioWidth, width);
-    EXPECT_EQ(longWidth - width,
-              std::ceil(be_plain_font->StringWidth("Spectrum")) - std::ceil(be_plain_font->StringWidth("Peaks")));
+    EXPECT_EQ(longWidth - width, std::ceil(be_plain_font->StringWidth("Spectrum")) -
+                                     std::ceil(be_plain_font->StringWidth("Peaks")));
 
     BFont large;
     large.SetSize(24);

@@ -108,7 +108,9 @@ private:
     TextView* view_;
 };
 
-uint8 Channel(uint32 word, int shift) { return static_cast<uint8>(word >> shift); }
+uint8 Channel(uint32 word, int shift) {
+    return static_cast<uint8>(word >> shift);
+}
 
 TEST(DrawString, InkIsBlendedOverThePaperInsideTheViewOnly) {
     // The view starts at x 10 and is 40 wide; the text runs past its right.
@@ -132,7 +134,8 @@ TEST(DrawString, InkIsBlendedOverThePaperInsideTheViewOnly) {
             EXPECT_LE(mixed.green, kPaper.green);
             EXPECT_GE(mixed.green, kInk.green);
             EXPECT_EQ(Channel(word, 24), 0xFF) << "the content keeps its alpha";
-            const float coverage = static_cast<float>(kPaper.green - mixed.green) / (kPaper.green - kInk.green);
+            const float coverage =
+                static_cast<float>(kPaper.green - mixed.green) / (kPaper.green - kInk.green);
             if (coverage >= 0.75f)
                 ++dark;
             else

@@ -19,8 +19,8 @@ class SliderTest : public kit_test::ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
-        slider = Add(new BSlider(BRect(10, 10, 209, 50), "slider", "  Peak Offset", new BMessage(kSlid), 0, 10,
-                                 B_HORIZONTAL, B_TRIANGLE_THUMB));
+        slider = Add(new BSlider(BRect(10, 10, 209, 50), "slider", "  Peak Offset", new BMessage(kSlid), 0,
+                                 10, B_HORIZONTAL, B_TRIANGLE_THUMB));
         window->Show();
         Idle();
     }
