@@ -320,13 +320,21 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {
     std::vector<uint32>& content = window_->MutableContent();
     const int32 contentWidth = window_->ContentWidth();
     const auto* bits = static_cast<const uint8*>(bitmap->Bits());
+    // floor(d * sourceWidth / destWidth), stepped without a division per pixel.
+    const int64 firstQuotient = firstColumn * sourceWidth / destWidth;
+    const int64 firstRemainder = firstColumn * sourceWidth % destWidth;
     for (int32 e = firstRow; e <= lastRow; ++e) {
         const int64 sourceRow = sourceTop + e * sourceHeight / destHeight;
-        const uint8* sourceLine = bits + sourceRow * bitmap->BytesPerRow();
-        uint32* out = content.data() + static_cast<size_t>(originY + e) * static_cast<size_t>(contentWidth);
+        const uint8* sourceLine = bits + sourceRow * bitmap->BytesPerRow() + int64{sourceLeft} * 4;
+        uint32* out = content.data() + static_cast<size_t>(originY + e) * static_cast<size_t>(contentWidth) + originX;
+        int64 column = firstQuotient, remainder = firstRemainder;
         for (int32 d = firstColumn; d <= lastColumn; ++d) {
-            const int64 sourceColumn = sourceLeft + d * sourceWidth / destWidth;
-            std::memcpy(&out[originX + d], sourceLine + sourceColumn * 4, 4);
+            std::memcpy(&out[d], sourceLine + column * 4, 4);
+            remainder += sourceWidth;
+            while (remainder >= destWidth) {
+                remainder -= destWidth;
+                ++column;
+            }
         }
     }
     window_->ContentChanged();
