@@ -3,8 +3,8 @@
 // floor of copying one 280 x 120 frame with memcpy.
 //
 // Every benchmark reports the median of its repetitions, per frame, and the
-// counter x_memcpy: its time as a multiple of the memcpy of one frame,
-// measured once in the same process. The effects run as the engine chooses
+// counter x_memcpy: its time as a multiple of that of a memcpy of one frame,
+// timed alongside. The effects run as the engine chooses
 // them (eight-pixel AVX2 rows for the blurs where the processor has AVX2);
 // .../FourPixelRows shows the blurs' SSE2 rows whatever the processor.
 #include <benchmark/benchmark.h>
@@ -58,39 +58,29 @@ Engine& SharedEngine() {
     return engine;
 }
 
-// Median time of one memcpy of a whole frame, in seconds.
-double FrameCopySeconds() {
-    static const double seconds = [] {
-        SpectrumView& view = SharedEngine().View();
-        const auto length = static_cast<size_t>(view.backBitmap->BitsLength());
-        constexpr int kCopies = 200;
-        std::vector<double> batches;
-        for (int batch = 0; batch < 51; ++batch) {
-            const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kCopies; ++i) {
-                std::memcpy(view.frontBitmap->Bits(), view.backBitmap->Bits(), length);
-                benchmark::ClobberMemory();
-            }
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            batches.push_back(elapsed.count() / kCopies);
-        }
-        std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
-        return batches[batches.size() / 2];
-    }();
-    return seconds;
-}
-
-// Runs `frame` once per iteration and reports x_memcpy, the wall time per
-// frame over that of the memcpy of one frame.
+// Runs `frame` once per iteration, each time right after a memcpy of one
+// whole frame between the view's two bitmaps, and reports the time of
+// `frame` alone and x_memcpy, the ratio of the two: both are measured side
+// by side, under the same load.
 template <typename Frame>
-void TimeFrames(benchmark::State& state, Frame frame) {
-    const auto start = std::chrono::steady_clock::now();
+void TimeFrames(benchmark::State& state, SpectrumView& view, Frame frame) {
+    using Clock = std::chrono::steady_clock;
+    const auto length = static_cast<size_t>(view.backBitmap->BitsLength());
+    std::chrono::duration<double> frames{0};
+    std::chrono::duration<double> copies{0};
     for (auto _ : state) {
+        const auto start = Clock::now();
+        std::memcpy(view.frontBitmap->Bits(), view.backBitmap->Bits(), length);
+        benchmark::ClobberMemory();
+        const auto copied = Clock::now();
         frame();
         benchmark::ClobberMemory();
+        const auto composed = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(composed - copied).count());
+        frames += composed - copied;
+        copies += copied - start;
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["x_memcpy"] = elapsed.count() / static_cast<double>(state.iterations()) / FrameCopySeconds();
+    state.counters["x_memcpy"] = frames / copies;
 }
 
 void RunEffect(SpectrumView& view, int32 effect) {
@@ -113,13 +103,13 @@ void RunMode(SpectrumView& view, int32 mode) {
 void FrameCopy(benchmark::State& state) {
     SpectrumView& view = SharedEngine().View();
     const auto length = static_cast<size_t>(view.backBitmap->BitsLength());
-    TimeFrames(state, [&] { std::memcpy(view.frontBitmap->Bits(), view.backBitmap->Bits(), length); });
+    TimeFrames(state, view, [&] { std::memcpy(view.frontBitmap->Bits(), view.backBitmap->Bits(), length); });
 }
 
 void EffectAlone(benchmark::State& state, int32 effect, bool mmx) {
     SpectrumView& view = SharedEngine().View();
     view.useMMX = mmx;
-    TimeFrames(state, [&] { RunEffect(view, effect); });
+    TimeFrames(state, view, [&] { RunEffect(view, effect); });
 }
 
 // The blurs' four-pixel rows, which processors without AVX2 run.
@@ -127,7 +117,7 @@ void FourPixelRows(benchmark::State& state, int32 effect, bool mmx) {
     SpectrumView& view = SharedEngine().View();
     const BlurFrame frame{static_cast<const uint8*>(view.backBitmap->Bits()),
                           static_cast<uint8*>(view.frontBitmap->Bits()), view.backBitmap->BytesPerRow(), mmx};
-    TimeFrames(state, [&] {
+    TimeFrames(state, view, [&] {
         if (effect == kSmokeEffect) {
             BlurRows<Quad>::Smoke(frame, view.smokeTable, view.smokeCounter);
         } else {
@@ -145,7 +135,7 @@ void ComposedFrame(benchmark::State& state, int32 effect, bool mmx, int32 mode) 
     view.frameSettings = engine.Defaults(mode);
     view.frameSettings.effect = effect;
     view.frameSettings.effectsOn = 1;
-    TimeFrames(state, [&] {
+    TimeFrames(state, view, [&] {
         view.ClearBitmapEdges();
         RunEffect(view, effect);
         RunMode(view, mode);
@@ -159,7 +149,7 @@ void Register(const std::string& name, Function function, Args... args) {
         ->Repetitions(kRepetitions)
         ->ReportAggregatesOnly(true)
         ->MinTime(kMinSeconds)
-        ->UseRealTime()
+        ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
 }
 

@@ -54,7 +54,8 @@ void Require(bool ok, const char* what) {
 
 kit::HeadlessScreen& Screen() {
     static kit::HeadlessScreen* screen = [] {
-        kit::HeadlessScreen* installed = kit::HeadlessScreen::Install(kit::HeadlessScreen::Clock::Virtual, 1'000'000);
+        kit::HeadlessScreen* installed =
+            kit::HeadlessScreen::Install(kit::HeadlessScreen::Clock::Virtual, 1'000'000);
         Require(installed != nullptr, "a screen was set up before the fuzzer's");
         installed->SetAlertsEcho(false);
         return installed;

@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     fuzz::Require(clip->sampleRate > 0 && clip->channels > 0, "a clip without a rate or channels");
-    fuzz::Require(clip->samples.size() % static_cast<size_t>(clip->channels) == 0, "a clip with a partial frame");
+    fuzz::Require(clip->samples.size() % static_cast<size_t>(clip->channels) == 0,
+                  "a clip with a partial frame");
     const host::AudioClip& audio = *clip;
-    const int64_t pulses = std::min(kMaxPulses, host::PulseCountForFrames(audio.FrameCount(), audio.sampleRate));
+    const int64_t pulses =
+        std::min(kMaxPulses, host::PulseCountForFrames(audio.FrameCount(), audio.sampleRate));
     host::AnalyzeClip(audio, pulses);
     return 0;
 }

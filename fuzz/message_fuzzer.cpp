@@ -60,8 +60,8 @@ const Finder kFinders[] = {
     {B_RECT_TYPE, sizeof(BRect), FindInto<BRect, &BMessage::FindRect>},
 };
 
-void CheckFind(const BMessage& message, const std::string& name, type_code type, int32 count, const Finder& finder,
-               int32 index) {
+void CheckFind(const BMessage& message, const std::string& name, type_code type, int32 count,
+               const Finder& finder, int32 index) {
     alignas(16) uint8 out[32];
     std::memset(out, kUntouched, sizeof out);
     const status_t status = finder.find(message, name.c_str(), index, out);
@@ -98,14 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& name : names) {
         type_code type = 0;
         int32 count = -1;
-        fuzz::Require(message.GetInfo(name.c_str(), &type, &count) == B_OK, "a field of the image is missing");
+        fuzz::Require(message.GetInfo(name.c_str(), &type, &count) == B_OK,
+                      "a field of the image is missing");
         for (const Finder& finder : kFinders)
-            for (int32 index : {-1, 0, count - 1, count}) CheckFind(message, name, type, count, finder, index);
+            for (int32 index : {-1, 0, count - 1, count})
+                CheckFind(message, name, type, count, finder, index);
     }
     fuzz::Require(message.AddInt32("added after", 7) == B_OK || message.HasField("added after"),
                   "a field could not be added");
     BMessage again;
     const std::vector<uint8> changed = message.Flatten();
-    fuzz::Require(again.Unflatten(changed.data(), changed.size()) == B_OK, "a changed message does not unflatten");
+    fuzz::Require(again.Unflatten(changed.data(), changed.size()) == B_OK,
+                  "a changed message does not unflatten");
     return 0;
 }

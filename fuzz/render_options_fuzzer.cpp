@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     RenderOptions options;
-    const std::optional<int> status = ParseRenderOptions(static_cast<int>(arguments.size()), argv.data(), &options);
+    const std::optional<int> status =
+        ParseRenderOptions(static_cast<int>(arguments.size()), argv.data(), &options);
     if (status)
         fuzz::Require(*status == 0 || *status == 2, "parsing stopped with a status other than 0 or 2");
     else

@@ -27,7 +27,8 @@ void CheckSavedImage(const uint8_t* data, size_t size, const std::vector<uint8_t
     const bool loaded = size > 0 && data[0] == 'A';
     const size_t from = loaded ? 0 : kSettingsFileSize;
     const size_t to = loaded ? std::min(size, kSettingsFileSize) : size;
-    for (size_t i = from; i < to; ++i) fuzz::Require(saved[i] == data[i], "Save changed a byte it had read or kept");
+    for (size_t i = from; i < to; ++i)
+        fuzz::Require(saved[i] == data[i], "Save changed a byte it had read or kept");
 }
 
 void SelectFrame(SpectrumPrefs& prefs, SpectrumView& view, int32 frame) {
@@ -48,7 +49,8 @@ void CheckFrameSettings(const SpectrumView& view) {
     const ModeSettings& s = view.frameSettings;
     fuzz::Require(s.elements >= 1 && s.elements <= kBands, "a frame used elements outside 1..72");
     fuzz::Require(s.peakOffset >= 0 && s.peakOffset <= 10, "a frame used peakOffset outside 0..10");
-    fuzz::Require(s.showPeaks <= 1 && s.showSpectrum <= 1 && s.effectsOn <= 1, "a frame used a switch not 0 or 1");
+    fuzz::Require(s.showPeaks <= 1 && s.showSpectrum <= 1 && s.effectsOn <= 1,
+                  "a frame used a switch not 0 or 1");
 }
 
 // Composes the frames in a display window of its own, never shown, locked

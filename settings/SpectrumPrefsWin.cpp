@@ -139,13 +139,11 @@ SpectrumPrefsWindow::SpectrumPrefsWindow(BRect frame, SpectrumPrefs& settings)
         float width = 0, height = 0;
         panel->GetPreferredSize(&width, &height);
         // The window takes the panel's size before the panel joins it: the
-        // panel follows all sides, so a later resize of the window would
-        // grow it past the window by the difference.
+        // panel follows all sides, so resizing the window afterwards would
+        // grow the panel past the window by the difference.
         ResizeTo(width, height);
         AddChild(panel);
-        panel->GetPreferredSize(&width, &height);
         panel->ResizeTo(width, height);
-        ResizeTo(width, height);
     }
     if (!panel || panel->InitCheck() != B_OK) ShowAllocationAlert("preferences");
     GetPrefs();

@@ -78,7 +78,7 @@ void SdlScreen::Impl::HandleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: OnKey(event.key); break;
         case SDL_DISPLAYEVENT: ReadDisplays(); break;
-        case SDL_SYSWMEVENT: haveX11Pointer = X11PointerOf(event, &x11PointerX, &x11PointerY); break;
+        case SDL_SYSWMEVENT: OnSystemEvent(event); break;
         default: break;
     }
 }
@@ -159,13 +159,28 @@ void SdlScreen::Impl::OnButton(const SDL_MouseButtonEvent& event) {
 
 void SdlScreen::Impl::OnMotion(const SDL_MouseMotionEvent& event) {
     SdlWindow* record = Find(event.windowID);
-    if (!record) return;
-    const BPoint where = PointerWhere(*record, event.x, event.y);
-    if (where == record->lastMotion && heldButtons == record->lastMotionButtons) return;
-    record->lastMotion = where;
-    record->lastMotionButtons = heldButtons;
+    if (!record || x11Motion) return;
+    PointerMoved(*record, PointerWhere(*record, event.x, event.y));
+}
+
+void SdlScreen::Impl::OnSystemEvent(const SDL_Event& event) {
+    unsigned long window = 0;
+    int32 x = 0;
+    int32 y = 0;
+    if (X11MotionOf(event, &window, &x, &y)) {
+        for (auto& entry : byId)
+            if (entry.second->x11Window == window) PointerMoved(*entry.second, sdl::ToKit(x, y, zoom));
+        return;
+    }
+    haveX11Pointer = X11PointerOf(event, &x11PointerX, &x11PointerY);
+}
+
+void SdlScreen::Impl::PointerMoved(SdlWindow& record, BPoint where) {
+    if (where == record.lastMotion && heldButtons == record.lastMotionButtons) return;
+    record.lastMotion = where;
+    record.lastMotionButtons = heldButtons;
     SetPointer(where);
-    DeliverMouseMoved(record->window, where, heldButtons, TranslateModifiers(static_cast<Uint16>(SDL_GetModState())));
+    DeliverMouseMoved(record.window, where, heldButtons, TranslateModifiers(static_cast<Uint16>(SDL_GetModState())));
 }
 
 void SdlScreen::Impl::OnKey(const SDL_KeyboardEvent& event) {

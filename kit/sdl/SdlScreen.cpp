@@ -114,7 +114,7 @@ void SdlScreen::Impl::Run(std::string* error, std::function<void()> started) {
     }
     wakeEvent = SDL_RegisterEvents(1);
     SDL_StopTextInput();
-    WatchX11Pointer();
+    x11Motion = WatchX11Pointer();
     ReadDisplays();
     {
         std::lock_guard<std::mutex> guard(mutex);

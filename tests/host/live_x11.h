@@ -52,7 +52,10 @@ public:
         const int first = 300 + static_cast<int>(getpid() % 600);
         for (int tries = 0; tries < 20; ++tries) {
             const int number = first + tries * 37;
-            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) continue;
+            std::string lock = "/tmp/.X";
+            lock += std::to_string(number);
+            lock += "-lock";
+            if (access(lock.c_str(), F_OK) == 0) continue;
             if (Launch(number) && Tool(*this, {"xdotool", "getmouselocation"})) return true;
             Stop();
         }
@@ -69,7 +72,8 @@ private:
     bool Launch(int number) {
         int ready[2];
         if (pipe(ready) != 0) return false;
-        display_ = ":" + std::to_string(number);
+        display_ = ":";
+        display_ += std::to_string(number);
         pid_ = fork();
         if (pid_ == 0) {
             close(ready[0]);

@@ -53,12 +53,13 @@ struct Settings {
     BPoint prefsPosition;
     BPoint meterPosition;
     bool windowShown;
+    const void* openWindow;  // SpectrumPrefs::window
     bool operator==(const Settings& other) const {
         if (currentMode != other.currentMode || currentIndex != other.currentIndex) return false;
         for (int i = 0; i < 4; ++i)
             if (!(modes[i] == other.modes[i])) return false;
         return prefsPosition == other.prefsPosition && meterPosition == other.meterPosition &&
-               windowShown == other.windowShown;
+               windowShown == other.windowShown && openWindow == other.openWindow;
     }
 };
 
@@ -71,6 +72,7 @@ inline Settings Read(SpectrumPrefs& prefs) {
     settings.prefsPosition = prefs.prefsPosition;
     settings.meterPosition = prefs.meterPosition;
     settings.windowShown = prefs.windowShown;
+    settings.openWindow = prefs.window;
     return settings;
 }
 

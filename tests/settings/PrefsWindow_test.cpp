@@ -261,7 +261,7 @@ TEST_F(PrefsWindowTest, ClosingTheWindowClosesItsPickersAndKeepsItsPosition) {
     const Settings now = Now();
     EXPECT_EQ(now.prefsPosition, BPoint(300, 200));
     EXPECT_FALSE(now.windowShown);
-    EXPECT_EQ(prefs->window, nullptr);
+    EXPECT_EQ(now.openWindow, nullptr);
 
     prefs->Save();
     const test::Bytes image = test::ReadFile(dir.PathOf(kSettingsFileName));
@@ -320,7 +320,7 @@ TEST_F(PrefsWindowTest, AWindowThatCannotBeMadeIsReportedAndCanBeTriedAgain) {
     kit::FailNext(kit::Fault::CreateWindow);
     prefs->ShowWindow();
     EXPECT_FALSE(Now().windowShown);
-    EXPECT_EQ(prefs->window, nullptr);
+    EXPECT_EQ(Now().openWindow, nullptr);
     const std::vector<kit::AlertRequest> alerts = test::Screen().Alerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "ERR");

@@ -4,6 +4,8 @@
 // semaphore, a bitmap, the view or the window (forced with kit::FailNext).
 // It never crashes or hangs, shows the alert it should, carries on in the
 // reduced state it should, and writes nothing but its settings file.
+#include "kit/support/Faults.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,7 +24,6 @@
 #include "kit/interface/Alert.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"
-#include "kit/support/Faults.h"
 #include "shell/VisualizationPlugin.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScreen.h"
@@ -89,7 +90,8 @@ protected:
         VisAudioInfoStruct audio{};
         audio.spectrum = levels;
         for (int pulse = 0; pulse < kPulses; ++pulse) {
-            for (int band = 0; band < 72; ++band) levels[band] = pulse % 2 ? 255 : static_cast<uint8>(band * 3);
+            for (int band = 0; band < 72; ++band)
+                levels[band] = pulse % 2 ? 255 : static_cast<uint8>(band * 3);
             EXPECT_EQ(plugin->Render(&audio), rendering) << "pulse " << pulse;
             test::Screen().StepPulse(16777);
             if (BWindow* window = Window(); window && pulse % 6 == 5) Disturb(window);
@@ -122,12 +124,14 @@ struct FileCase {
     bool usable;
 };
 
-test::Bytes Fixture(const char* name) { return test::ReadFixture(name); }
+test::Bytes Fixture(const char* name) {
+    return test::ReadFixture(name);
+}
 
 void Install(const fs::path& file, const test::Bytes& bytes) {
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The out-of-range fixture with another currentMode, so that each display
@@ -166,22 +170,23 @@ const FileCase kFileCases[] = {
      },
      false},
     {"empty file", [](const fs::path& file, const fs::path&) { Install(file, {}); }, true},
-    {"short file", [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-short-61.bin")); },
-     true},
+    {"short file",
+     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-short-61.bin")); }, true},
     {"cut inside a field",
      [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-short-34.bin")); }, true},
-    {"long file", [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-long-190.bin")); },
-     true},
+    {"long file",
+     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-long-190.bin")); }, true},
     {"foreign first byte",
      [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-marker-B.bin")); }, true},
     {"every value out of range",
-     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-out-of-range.bin")); }, true},
+     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-out-of-range.bin")); },
+     true},
     {"out of range, rings", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(0)); },
      true},
     {"out of range, bars", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(1)); },
      true},
-    {"out of range, flames", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(2)); },
-     true},
+    {"out of range, flames",
+     [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(2)); }, true},
     {"out of range, wave", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(3)); },
      true},
 };
@@ -199,9 +204,10 @@ void ExpectSavedImage(const test::Bytes& original, const test::Bytes& saved) {
     EXPECT_EQ(test::Bytes(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(kept)),
               test::Bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(kept)))
         << "values read from the file must be written back as read";
-    if (original.size() > kImageSize)
+    if (original.size() > kImageSize) {
         EXPECT_EQ(test::Bytes(saved.begin() + kImageSize, saved.end()),
                   test::Bytes(original.begin() + kImageSize, original.end()));
+    }
 }
 
 // The window's position as the file gives it: bytes 1 to 8, when loaded.
@@ -235,10 +241,11 @@ TEST_P(SettingsFileTrouble, RunsOnWhatItCanReadAndWritesOnlyItsFile) {
     const BPoint opened = window->Frame().LeftTop();
     window->Unlock();
     const BPoint expected = c.usable ? PositionFrom(original) : BPoint(50, 50);
-    EXPECT_TRUE(SamePosition(opened, expected))
-        << "opened at (" << opened.x << ", " << opened.y << "), not (" << expected.x << ", " << expected.y << ")";
+    EXPECT_TRUE(SamePosition(opened, expected)) << "opened at (" << opened.x << ", " << opened.y << "), not ("
+                                                << expected.x << ", " << expected.y << ")";
     RunFrames(plugin, true);
-    EXPECT_EQ(frames, kPulses + kDisturbances) << "every pulse and redraw composes a frame, whatever the settings";
+    EXPECT_EQ(frames, kPulses + kDisturbances)
+        << "every pulse and redraw composes a frame, whatever the settings";
     host.Close();
     EXPECT_TRUE(test::Screen().Alerts().empty()) << "the settings file never causes an alert";
 
@@ -253,9 +260,9 @@ TEST_P(SettingsFileTrouble, RunsOnWhatItCanReadAndWritesOnlyItsFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileTrouble, ::testing::ValuesIn(kFileCases),
-                         [](const ::testing::TestParamInfo<FileCase>& info) {
+                         [](const ::testing::TestParamInfo<FileCase>& entry) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = entry.param.name; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
@@ -277,14 +284,15 @@ const FaultCase kFaultCases[] = {
      B_STOP_ALERT, true},
     {"SemaphoreNoMoreSems", kit::Fault::CreateSemaphore, B_NO_MORE_SEMS, "ERR",
      "Fatal error, no more semaphores avaiable", B_STOP_ALERT, true},
-    {"SemaphoreBadValue", kit::Fault::CreateSemaphore, B_BAD_VALUE, "ERR", "Bad semaphore, bad!", B_STOP_ALERT,
-     true},
+    {"SemaphoreBadValue", kit::Fault::CreateSemaphore, B_BAD_VALUE, "ERR", "Bad semaphore, bad!",
+     B_STOP_ALERT, true},
     {"SemaphoreOtherError", kit::Fault::CreateSemaphore, B_ERROR, "ERR", "The semaphore has gone pear shaped",
      B_STOP_ALERT, true},
-    {"Bitmap", kit::Fault::AllocateBitmap, B_NO_MEMORY, "ERR", "Unable to allocate enough memory for Pyre Wick bitmaps",
-     B_INFO_ALERT, true},
+    {"Bitmap", kit::Fault::AllocateBitmap, B_NO_MEMORY, "ERR",
+     "Unable to allocate enough memory for Pyre Wick bitmaps", B_INFO_ALERT, true},
     {"View", kit::Fault::CreateView, B_NO_MEMORY, "",
-     "Pyre Wick was unable to allocate the memory it needed, and will not be able to continue.", B_INFO_ALERT, true},
+     "Pyre Wick was unable to allocate the memory it needed, and will not be able to continue.", B_INFO_ALERT,
+     true},
     {"Window", kit::Fault::CreateWindow, B_NO_MEMORY, "ERROR",
      "The Pyre Wick plugin was unable to allocate the memory it needed, and will not be able to continue.",
      B_STOP_ALERT, false},
@@ -320,6 +328,6 @@ TEST_P(ResourceFault, ShowsItsAlertAndCarriesOnDrawingNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResourceFault, ::testing::ValuesIn(kFaultCases),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FaultCase>& entry) { return entry.param.name; });
 
 }  // namespace

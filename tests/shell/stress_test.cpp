@@ -78,14 +78,30 @@ void EditLikeThePreferencesWindow(SpectrumPrefs& prefs, std::mt19937& random, Se
             prefs.currentMode = static_cast<int32>(random() % 4);
             prefs.current = &prefs.modes[prefs.currentMode];
             break;
-        case 2: record.elements = static_cast<int32>(1 + random() % 72); break;
-        case 3: record.peakOffset = static_cast<int32>(random() % 11); break;
-        case 4: record.peakHangMs = static_cast<int32>(random() % 1001); break;
-        case 5: record.peakFalloff = static_cast<int32>(random() % 11); break;
-        case 6: record.effect = static_cast<int32>(random() % 3); break;
-        case 7: record.lowColor = RandomColor(random); break;
-        case 8: record.highColor = RandomColor(random); break;
-        case 9: record.peakHighColor = RandomColor(random); break;
+        case 2:
+            record.elements = static_cast<int32>(1 + random() % 72);
+            break;
+        case 3:
+            record.peakOffset = static_cast<int32>(random() % 11);
+            break;
+        case 4:
+            record.peakHangMs = static_cast<int32>(random() % 1001);
+            break;
+        case 5:
+            record.peakFalloff = static_cast<int32>(random() % 11);
+            break;
+        case 6:
+            record.effect = static_cast<int32>(random() % 3);
+            break;
+        case 7:
+            record.lowColor = RandomColor(random);
+            break;
+        case 8:
+            record.highColor = RandomColor(random);
+            break;
+        case 9:
+            record.peakHighColor = RandomColor(random);
+            break;
         case 10: {
             uint8* switches[] = {&record.showPeaks, &record.showSpectrum, &record.effectsOn};
             uint8& chosen = *switches[random() % 3];
@@ -135,24 +151,6 @@ private:
     PluginConstructorStruct info_;
 };
 
-// Steps the virtual clock, pulsing every shown window, until stopped.
-class Pulser {
-public:
-    Pulser()
-        : thread_([this] {
-              while (!stop_) test::Screen().StepPulse(kPulseInterval);
-          }) {}
-    ~Pulser() { Stop(); }
-    void Stop() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 // Runs `step` over and over on a thread of its own until stopped.
 class Repeater {
 public:
@@ -170,6 +168,9 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// Pulses every shown window once, on the virtual clock.
+void StepThePulses() { test::Screen().StepPulse(kPulseInterval); }
 
 TEST(PluginStress, RenderAndSettingsEditsDuringPulsesGiveConsistentFrames) {
     kit::HeadlessScreen& screen = test::Screen();
@@ -191,7 +192,8 @@ TEST(PluginStress, RenderAndSettingsEditsDuringPulsesGiveConsistentFrames) {
         screen.SetBitmapObserver([&audit, &history, view](BWindow*, const BBitmap*) {
             ++audit.frames;
             const uint8* levels = view->levels;
-            if (std::any_of(levels, levels + kBands, [&](uint8 l) { return l != levels[0]; })) ++audit.mixedSpectra;
+            if (std::any_of(levels, levels + kBands, [&](uint8 l) { return l != levels[0]; }))
+                ++audit.mixedSpectra;
             if (!history.Contains(view->frameMode, view->frameSettings)) ++audit.unknownSettings;
         });
 
@@ -209,10 +211,11 @@ TEST(PluginStress, RenderAndSettingsEditsDuringPulsesGiveConsistentFrames) {
         Repeater editor([&] {
             // A few edits per frame, so that each frame races some of them.
             const int seen = audit.frames;
-            for (int edit = 0; edit < 4; ++edit) EditLikeThePreferencesWindow(*plugin->prefs, random, history);
+            for (int edit = 0; edit < 4; ++edit)
+                EditLikeThePreferencesWindow(*plugin->prefs, random, history);
             WaitFor([&] { return audit.frames != seen || framesOver; });
         });
-        Pulser pulser;
+        Repeater pulser(StepThePulses);
 
         WaitFor([&] { return audit.frames >= kFramesPerRound; });
         host.Stop();  // the host never renders during Cleanup
@@ -235,11 +238,21 @@ TEST(PluginStress, RenderAndSettingsEditsDuringPulsesGiveConsistentFrames) {
 // until the window has dealt with it (at once when it has quit).
 void KeepTheWindowBusy(BWindow* window, std::mt19937& random) {
     switch (random() % 5) {
-        case 0: kit::HeadlessScreen::Expose(window); break;
-        case 1: kit::HeadlessScreen::KeyPress(window, "u", B_COMMAND_KEY); break;
-        case 2: kit::HeadlessScreen::KeyPress(window, "m", B_COMMAND_KEY); break;
-        case 3: window->PostMessage(B_QUIT_REQUESTED); break;
-        default: test::Screen().SwitchWorkspace(static_cast<int32>(random() % 2)); break;
+        case 0:
+            kit::HeadlessScreen::Expose(window);
+            break;
+        case 1:
+            kit::HeadlessScreen::KeyPress(window, "u", B_COMMAND_KEY);
+            break;
+        case 2:
+            kit::HeadlessScreen::KeyPress(window, "m", B_COMMAND_KEY);
+            break;
+        case 3:
+            window->PostMessage(B_QUIT_REQUESTED);
+            break;
+        default:
+            test::Screen().SwitchWorkspace(static_cast<int32>(random() % 2));
+            break;
     }
     kit::HeadlessScreen::WaitUntilIdle(window);
 }
@@ -254,7 +267,7 @@ TEST(PluginStress, CleanupWhileTheWindowIsBusyNeverHangsOrCrashes) {
         BWindow* window = plugin->window;
         std::mt19937 random(static_cast<uint32>(round));
         Repeater user([&] { KeepTheWindowBusy(window, random); });
-        Pulser pulser;
+        Repeater pulser(StepThePulses);
         for (int wait = 0; wait < round % 7; ++wait) screen.StepPulse(kPulseInterval);
 
         plugin->Cleanup();

@@ -22,7 +22,9 @@ void* Counted(void* block) {
     return block;
 }
 
-void* Allocate(std::size_t size) { return Counted(std::malloc(size ? size : 1)); }
+void* Allocate(std::size_t size) {
+    return Counted(std::malloc(size ? size : 1));
+}
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
     void* block = nullptr;
@@ -47,16 +49,26 @@ AllocationCounts ProcessCounts() {
     return {gAllocations.load(std::memory_order_relaxed), gLiveBytes.load(std::memory_order_relaxed)};
 }
 
-std::uint64_t ThreadAllocations() { return tAllocations; }
+std::uint64_t ThreadAllocations() {
+    return tAllocations;
+}
 
 }  // namespace soak
 
 // Every replaceable form, so that none of the runtime's own (a sanitizer's
 // included) is linked beside these.
-void* operator new(std::size_t size) { return soak::AllocateOrThrow(soak::Allocate(size)); }
-void* operator new[](std::size_t size) { return soak::AllocateOrThrow(soak::Allocate(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return soak::Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return soak::Allocate(size); }
+void* operator new(std::size_t size) {
+    return soak::AllocateOrThrow(soak::Allocate(size));
+}
+void* operator new[](std::size_t size) {
+    return soak::AllocateOrThrow(soak::Allocate(size));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return soak::Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return soak::Allocate(size);
+}
 void* operator new(std::size_t size, std::align_val_t alignment) {
     return soak::AllocateOrThrow(soak::AllocateAligned(size, alignment));
 }
@@ -70,15 +82,39 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
     return soak::AllocateAligned(size, alignment);
 }
 
-void operator delete(void* block) noexcept { soak::Release(block); }
-void operator delete[](void* block) noexcept { soak::Release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { soak::Release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { soak::Release(block); }
-void operator delete(void* block, std::size_t) noexcept { soak::Release(block); }
-void operator delete[](void* block, std::size_t) noexcept { soak::Release(block); }
-void operator delete(void* block, std::align_val_t) noexcept { soak::Release(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { soak::Release(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { soak::Release(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { soak::Release(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { soak::Release(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { soak::Release(block); }
+void operator delete(void* block) noexcept {
+    soak::Release(block);
+}
+void operator delete[](void* block) noexcept {
+    soak::Release(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    soak::Release(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    soak::Release(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    soak::Release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    soak::Release(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    soak::Release(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+    soak::Release(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    soak::Release(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    soak::Release(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    soak::Release(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+    soak::Release(block);
+}

@@ -1,8 +1,7 @@
-// The soak: an hour of virtual time (ten minutes in sanitizer builds) rendered headlessly through the plug-in,
-// each display mode with each effect (and with none) in turn, while the
-// counting allocator watches. After the first frames the process's memory
-// stays where it was, the display window's thread allocates nothing per
-// frame, and Render allocates nothing.
+// The soak: an hour of virtual time (ten minutes in sanitizer builds) rendered headlessly through the
+// plug-in, each display mode with each effect (and with none) in turn, while the counting allocator watches.
+// After the first frames the process's memory stays where it was, the display window's thread allocates
+// nothing per frame, and Render allocates nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,7 +81,8 @@ TEST(Soak, FramesNeitherGrowMemoryNorAllocate) {
     soak::AllocationCounts afterWarmUp{};
     uint64_t windowAllocationsAfterWarmUp = 0;
     for (int64 pulse = 0; pulse < kPulses; ++pulse) {
-        if (pulse % (kPulses / kPhases) == 0) SelectPhase(*plugin->prefs, static_cast<int32>(pulse * kPhases / kPulses));
+        if (pulse % (kPulses / kPhases) == 0)
+            SelectPhase(*plugin->prefs, static_cast<int32>(pulse * kPhases / kPulses));
         if (FillLevels(pulse, levels)) {
             const uint64_t before = soak::ThreadAllocations();
             ASSERT_TRUE(plugin->Render(&audio));
@@ -101,7 +101,8 @@ TEST(Soak, FramesNeitherGrowMemoryNorAllocate) {
     EXPECT_EQ(renderAllocations, 0u) << "Render allocated";
     EXPECT_EQ(log.allocations - windowAllocationsAfterWarmUp, 0u)
         << "the display window's thread allocated during " << kPulses - kWarmUpPulses << " frames";
-    EXPECT_LE(atEnd.liveBytes - afterWarmUp.liveBytes, kHandOverBytes) << "memory in use grew after the first frames";
+    EXPECT_LE(atEnd.liveBytes - afterWarmUp.liveBytes, kHandOverBytes)
+        << "memory in use grew after the first frames";
 
     plugin->Cleanup();
     delete plugin;
