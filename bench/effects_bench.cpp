@@ -85,18 +85,32 @@ void TimeFrames(benchmark::State& state, SpectrumView& view, Frame frame) {
 
 void RunEffect(SpectrumView& view, int32 effect) {
     switch (effect) {
-        case kSmokeEffect: view.SmokeBlur(); break;
-        case kWindEffect: view.CircleBlur(); break;
-        default: view.Warp(); break;
+        case kSmokeEffect:
+            view.SmokeBlur();
+            break;
+        case kWindEffect:
+            view.CircleBlur();
+            break;
+        default:
+            view.Warp();
+            break;
     }
 }
 
 void RunMode(SpectrumView& view, int32 mode) {
     switch (mode) {
-        case kRingsMode: view.DrawRings(); break;
-        case kBarsMode: view.DrawBars(); break;
-        case kFlamesMode: view.DrawFlames(); break;
-        default: view.DrawWave(); break;
+        case kRingsMode:
+            view.DrawRings();
+            break;
+        case kBarsMode:
+            view.DrawBars();
+            break;
+        case kFlamesMode:
+            view.DrawFlames();
+            break;
+        default:
+            view.DrawWave();
+            break;
     }
 }
 
@@ -159,21 +173,23 @@ const bool kRegistered = [] {
         const char* name;
     };
     const Named effects[] = {{kSmokeEffect, "Smoke"}, {kWindEffect, "Wind"}, {kFireEffect, "Warp"}};
-    const Named modes[] = {{kRingsMode, "Rings"}, {kBarsMode, "Bars"}, {kFlamesMode, "Flames"}, {kWaveMode, "Wave"}};
+    const Named modes[] = {
+        {kRingsMode, "Rings"}, {kBarsMode, "Bars"}, {kFlamesMode, "Flames"}, {kWaveMode, "Wave"}};
     const Named paths[] = {{1, "MMX"}, {0, "Plain"}};
     Register("FrameCopy/memcpy", FrameCopy);
     for (const Named& effect : effects) {
         for (const Named& path : paths) {
             const std::string name = std::string("Effect/") + effect.name + "/" + path.name;
             Register(name, EffectAlone, effect.id, path.id != 0);
-            if (effect.id != kFireEffect) Register(name + "/FourPixelRows", FourPixelRows, effect.id, path.id != 0);
+            if (effect.id != kFireEffect)
+                Register(name + "/FourPixelRows", FourPixelRows, effect.id, path.id != 0);
         }
     }
     for (const Named& effect : effects)
         for (const Named& path : paths)
             for (const Named& mode : modes)
-                Register(std::string("Frame/") + effect.name + "/" + path.name + "/" + mode.name, ComposedFrame,
-                         effect.id, path.id != 0, mode.id);
+                Register(std::string("Frame/") + effect.name + "/" + path.name + "/" + mode.name,
+                         ComposedFrame, effect.id, path.id != 0, mode.id);
     return true;
 }();
 

@@ -13,7 +13,8 @@ static_assert(kBlurWidth == kFrameWidth && kBlurHeight == kFrameHeight);
 namespace {
 
 BlurFrame frameOf(const BBitmap* back, BBitmap* front, bool mmx) {
-    return {static_cast<const uint8*>(back->Bits()), static_cast<uint8*>(front->Bits()), back->BytesPerRow(), mmx};
+    return {static_cast<const uint8*>(back->Bits()), static_cast<uint8*>(front->Bits()), back->BytesPerRow(),
+            mmx};
 }
 
 #if defined(PYREWICK_AVX2_BLURS)
@@ -44,7 +45,9 @@ void SpectrumView::SmokeBlur() {
     smokeCounter = smokeCounter == 118 ? 1 : smokeCounter + 1;
 }
 
-void SpectrumView::CircleBlur() { wind(frameOf(backBitmap, frontBitmap, useMMX)); }
+void SpectrumView::CircleBlur() {
+    wind(frameOf(backBitmap, frontBitmap, useMMX));
+}
 
 void SpectrumView::SetUpSmokeTable() {
     smokeCounter = 0;

@@ -19,20 +19,28 @@ constexpr int32 kGridRows = 30;
 constexpr int32 kBlockSize = 4;
 
 // A fresh draw in [0, 1): rand() scaled by 2^-31, exactly.
-double uniformDraw() { return static_cast<double>(std::rand()) * 0x1p-31; }
+double uniformDraw() {
+    return static_cast<double>(std::rand()) * 0x1p-31;
+}
 
 // v + 0.5 truncated: the nearest integer, halves upward, for v >= 0.
-int32 roundHalfUp(double v) { return static_cast<int32>(v + 0.5); }
+int32 roundHalfUp(double v) {
+    return static_cast<int32>(v + 0.5);
+}
 
 struct Point {
     int32 x;
     int32 y;
 };
 
-Point positionOf(const WarpNode& node) { return {node.homeX + node.offsetX, node.homeY + node.offsetY}; }
+Point positionOf(const WarpNode& node) {
+    return {node.homeX + node.offsetX, node.homeY + node.offsetY};
+}
 
 // The step from a to b in `parts` equal parts, per axis, rounded toward zero.
-Point stepBetween(Point a, Point b, int32 parts) { return {(b.x - a.x) / parts, (b.y - a.y) / parts}; }
+Point stepBetween(Point a, Point b, int32 parts) {
+    return {(b.x - a.x) / parts, (b.y - a.y) / parts};
+}
 
 // Whether the nodes bounce is as good as random from node to node, so the
 // bounces are selects rather than branches.
@@ -103,14 +111,15 @@ void SpectrumView::WarpSub(int x0, int y0, int column, int row) {
     const Point spanStep = {rightStep.x - leftStep.x, rightStep.y - leftStep.y};
     // Both points of a row lie between the corners' columns, so none lies in
     // column 0, whose left neighbour reads as black, when no corner does.
-    const bool nearEdge = std::min({topLeft.x, topRight.x, positionOf(bottom[0]).x, positionOf(bottom[1]).x}) <= 0;
+    const bool nearEdge =
+        std::min({topLeft.x, topRight.x, positionOf(bottom[0]).x, positionOf(bottom[1]).x}) <= 0;
     const int32 bytesPerRow = backBitmap->BytesPerRow();
     const auto* source = static_cast<const uint8*>(backBitmap->Bits());
     uint8* const blockOut = static_cast<uint8*>(frontBitmap->Bits()) + y0 * bytesPerRow + x0 * kPixelBytes;
     // The block's rows with the MMX path's formula or the plain path's, and
     // minding column -1 or not.
-    const auto compose = [&](auto quarters, auto minding) {
-        Point left = topLeft;
+    const auto compose = [&](auto mmxFormula, auto mindEdge) {
+        int32 leftX = topLeft.x;
         Point span = {topRight.x - topLeft.x, topRight.y - topLeft.y};
         const uint8* first = source + topLeft.y * bytesPerRow + topLeft.x * kPixelBytes;
         const int32 firstStep = leftStep.y * bytesPerRow + leftStep.x * kPixelBytes;
@@ -124,21 +133,22 @@ void SpectrumView::WarpSub(int x0, int y0, int column, int row) {
             const uint8* secondBelowLeft = second + bytesPerRow - kPixelBytes;
             uint8 edgeFirst[8];
             uint8 edgeSecond[8];
-            if constexpr (decltype(minding)::value) {
-                firstBelowLeft = leftPairOf(first + bytesPerRow, left.x, edgeFirst);
-                secondBelowLeft = leftPairOf(second + bytesPerRow, left.x + 2 * step.x, edgeSecond);
+            if constexpr (decltype(mindEdge)::value) {
+                firstBelowLeft = leftPairOf(first + bytesPerRow, leftX, edgeFirst);
+                secondBelowLeft = leftPairOf(second + bytesPerRow, leftX + 2 * step.x, edgeSecond);
             }
-            const Samples samples = samplesAround(first, second, firstBelowLeft, secondBelowLeft, bytesPerRow);
+            const Samples samples =
+                samplesAround(first, second, firstBelowLeft, secondBelowLeft, bytesPerRow);
             const Vector cooling = Quad::Splat(warpTable[tableRow] + x0);
-            if constexpr (decltype(quarters)::value) {
+            if constexpr (decltype(mmxFormula)::value) {
                 Quad::Store(out, Quad::QuarterSum(samples.centre, samples.above, samples.belowRight,
                                                   samples.belowLeft, cooling));
             } else {
-                const Vector cooled =
-                    Quad::MeanCooled(samples.centre, samples.above, samples.belowRight, samples.belowLeft, cooling);
+                const Vector cooled = Quad::MeanCooled(samples.centre, samples.above, samples.belowRight,
+                                                       samples.belowLeft, cooling);
                 Quad::Store(out, Quad::WithAlpha(cooled, Quad::Load(out)));
             }
-            left.x += leftStep.x;
+            leftX += leftStep.x;
             span = {span.x + spanStep.x, span.y + spanStep.y};
             first += firstStep;
             out += bytesPerRow;

@@ -96,6 +96,7 @@ private:
         step(kLast);
     }
 
+    // Channel words of all 280 pixels of `row`.
     static void Split(ChannelRow& out, const uint8* row) {
         for (int32 x = 0; x < kBlurWidth; x += V::kPixels) {
             const Vector pixels = V::Load(row + x * kPixelBytes);
@@ -105,7 +106,9 @@ private:
     }
 
     // The cooling entries of the pair that starts at column x.
-    static const int32* CoolingAt(const int32* cooling, int32 x) { return cooling + kFirstColumn + (x - 2) / 2; }
+    static const int32* CoolingAt(const int32* cooling, int32 x) {
+        return cooling + kFirstColumn + (x - 2) / 2;
+    }
 
     // MMX path: each pixel P gets the quarters of S(P, y), S(P + 2, y + 1),
     // S(P - 2, y + 1) and S(P + 1, y + 1), as bblockavg4 gives them, then the
@@ -114,9 +117,11 @@ private:
         const Vector none = V::Zero();
         Columns([&](int32 x) {
             const uint8* under = below + x * kPixelBytes;
-            const Vector blurred = V::QuarterSum(V::Load(row + x * kPixelBytes), V::Load(under + 2 * kPixelBytes),
-                                                 V::Load(under - 2 * kPixelBytes), V::Load(under + kPixelBytes), none);
-            V::Store(out + x * kPixelBytes, V::GreyPixels(V::Brightest(blurred), blurred, CoolingAt(cooling, x)));
+            const Vector blurred =
+                V::QuarterSum(V::Load(row + x * kPixelBytes), V::Load(under + 2 * kPixelBytes),
+                              V::Load(under - 2 * kPixelBytes), V::Load(under + kPixelBytes), none);
+            V::Store(out + x * kPixelBytes,
+                     V::GreyPixels(V::Brightest(blurred), blurred, CoolingAt(cooling, x)));
         });
     }
 
@@ -125,7 +130,8 @@ private:
     // cooling. Greying keeps only the largest colour byte, and the scaling is
     // monotonic, so only the largest sum is scaled. The alpha bytes keep
     // their value.
-    static void SmokeRowPlain(uint8* out, const ChannelRow& row, const ChannelRow& below, const int32* cooling) {
+    static void SmokeRowPlain(uint8* out, const ChannelRow& row, const ChannelRow& below,
+                              const int32* cooling) {
         Columns([&](int32 x) {
             const auto sum = [x](const uint32* centre, const uint32* under) {
                 const Vector middle = V::LoadWords(centre + x);
@@ -148,8 +154,9 @@ private:
         const Vector fade = V::Splat(kSubtrahends);
         Columns([&](int32 x) {
             const int32 at = x * kPixelBytes;
-            V::Store(out + at, V::QuarterSum(V::Load(above + at - kPixelBytes), V::Load(row + at - 2 * kPixelBytes),
-                                             V::Load(below + at - 2 * kPixelBytes), V::Load(below + at), fade));
+            V::Store(out + at,
+                     V::QuarterSum(V::Load(above + at - kPixelBytes), V::Load(row + at - 2 * kPixelBytes),
+                                   V::Load(below + at - 2 * kPixelBytes), V::Load(below + at), fade));
         });
     }
 
@@ -159,12 +166,13 @@ private:
     };
 
     // The plain wind's horizontal sums of a source row in channel words,
-    // S(P) + S(P - 1), for the columns P of the group at x; kept in `out`
-    // for the row above the next.
+    // S(P) + S(P - 1), for the columns P of the group at x; also kept in
+    // `out`, where the next row finds them.
     static ChannelSums PairSumsAt(int32 x, const uint8* row, ChannelRow& out) {
         const Vector here = V::Load(row + x * kPixelBytes);
         const Vector left = V::Load(row + (x - 1) * kPixelBytes);
-        const ChannelSums sums = {V::Add(V::BlueRed(here), V::BlueRed(left)), V::Add(V::Green(here), V::Green(left))};
+        const ChannelSums sums = {V::Add(V::BlueRed(here), V::BlueRed(left)),
+                                  V::Add(V::Green(here), V::Green(left))};
         V::StoreWords(out.blueRed + x, sums.blueRed);
         V::StoreWords(out.green + x, sums.green);
         return sums;
@@ -182,8 +190,9 @@ private:
         Columns([&](int32 x) {
             const ChannelSums under = PairSumsAt(x, below, belowSums);
             uint8* target = out + x * kPixelBytes;
-            V::Store(target, V::WindPixels(V::Add(under.blueRed, V::LoadWords(sums.blueRed + x)),
-                                           V::Add(under.green, V::LoadWords(sums.green + x)), V::Load(target)));
+            V::Store(target,
+                     V::WindPixels(V::Add(under.blueRed, V::LoadWords(sums.blueRed + x)),
+                                   V::Add(under.green, V::LoadWords(sums.green + x)), V::Load(target)));
         });
     }
 };

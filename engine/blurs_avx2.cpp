@@ -15,6 +15,8 @@ void blurs_avx2::Smoke(const BlurFrame& frame, const int32 (*table)[kBlurWidth],
     BlurRows<Octet>::Smoke(frame, table, counter);
 }
 
-void blurs_avx2::Wind(const BlurFrame& frame) { BlurRows<Octet>::Wind(frame); }
+void blurs_avx2::Wind(const BlurFrame& frame) {
+    BlurRows<Octet>::Wind(frame);
+}
 
 #endif

@@ -42,15 +42,15 @@ inline __m64 quarters(const void* source) {
 
 }  // namespace
 
-void bblockavg4(void* destination, const void* a, const void* b, const void* c, const void* d,
-                int32 sub1, int32 sub2) {
+void bblockavg4(void* destination, const void* a, const void* b, const void* c, const void* d, int32 sub1,
+                int32 sub2) {
     const char first = static_cast<char>(sub1 & 0xFF);
     const char second = static_cast<char>(sub2 & 0xFF);
     const __m64 factor = _mm_set_pi8(second, second, second, second, first, first, first, first);
     // Each quarter is at most 63, so the sum of four never leaves its byte
     // and 16-bit lanes add the bytes as well as 8-bit ones would.
-    const __m64 sum = _mm_add_pi16(_mm_add_pi16(quarters(a), quarters(b)),
-                                   _mm_add_pi16(quarters(c), quarters(d)));
+    const __m64 sum =
+        _mm_add_pi16(_mm_add_pi16(quarters(a), quarters(b)), _mm_add_pi16(quarters(c), quarters(d)));
     const __m64 result = _mm_subs_pu8(sum, factor);
     std::memcpy(destination, &result, sizeof result);
     // The callers use floating point between calls.
@@ -59,8 +59,8 @@ void bblockavg4(void* destination, const void* a, const void* b, const void* c, 
 
 #else
 
-void bblockavg4(void* destination, const void* a, const void* b, const void* c, const void* d,
-                int32 sub1, int32 sub2) {
+void bblockavg4(void* destination, const void* a, const void* b, const void* c, const void* d, int32 sub1,
+                int32 sub2) {
     const auto* pa = static_cast<const uint8*>(a);
     const auto* pb = static_cast<const uint8*>(b);
     const auto* pc = static_cast<const uint8*>(c);

@@ -16,8 +16,12 @@ namespace {
 
 constexpr const char* kCommand = "play";
 
+// Long enough for any sound, short enough that microseconds fit.
+constexpr double kMaxSeconds = 24.0 * 3600.0;
+
 struct PlayOptions {
     std::string audioPath;
+    double seconds = 0;  // 0: all of it
     host::LiveOptions live;
 };
 
@@ -26,7 +30,8 @@ void PrintUsage(FILE* out) {
                  "usage: pyrewick play [AUDIO] [options]\n"
                  "Plays AUDIO (the built-in demo song when none is named) and shows it in the\n"
                  "visualiser's window. In a terminal: space pauses, left and right seek 5 s,\n"
-                 "p opens the preferences, a shows About, q quits.\n%s",
+                 "p opens the preferences, a shows About, q quits.\n"
+                 "  --seconds S          play only the first S seconds (the demo repeats to fill them)\n%s",
                  host::kLiveOptionsHelp);
 }
 
@@ -38,7 +43,10 @@ std::optional<int> ParseOptions(int argc, char** argv, PlayOptions* options) {
             return 0;
         }
         if (host::TakeLiveOption(args, &options->live)) continue;
-        if (args.IsPositional() && options->audioPath.empty())
+        if (args.Is("--seconds")) {
+            if (auto value = args.Value())
+                if (auto seconds = args.Number(*value, "--seconds", 0.001, kMaxSeconds)) options->seconds = *seconds;
+        } else if (args.IsPositional() && options->audioPath.empty())
             options->audioPath = args.Current();
         else
             args.Fail("unexpected argument " + args.Current() + " (see pyrewick play --help)");
@@ -59,7 +67,8 @@ int RunPlayCommand(int argc, char** argv) {
     if (!screen) return 2;
 
     std::string error;
-    std::optional<host::AudioClip> clip = host::LoadAudioInput(options.audioPath, 0, &error);
+    const auto micros = static_cast<int64_t>(options.seconds * 1e6);
+    std::optional<host::AudioClip> clip = host::LoadAudioInput(options.audioPath, micros, &error);
     if (!clip || signals.Take() != 0) {
         screen->Shutdown();
         return clip ? 0 : host::LiveFail(kCommand, error, 2);

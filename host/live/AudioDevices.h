@@ -52,11 +52,15 @@ public:
     virtual const std::string& DeviceName() const = 0;
 };
 
+// Makes the sound server's default input the monitor of its default output
+// (PulseAudio, PipeWire), unless the user chose one. It changes the
+// environment: call it before any other thread starts.
+void PreferDesktopMonitor();
+
 // Opens the capture device called `name`. With an empty name: the monitor of
-// the default output when the sound server offers one (PulseAudio,
-// PipeWire), so it hears whatever the desktop plays, otherwise the default
-// input. Null with *error set (one line) when there is no such device or it
-// cannot be opened.
+// the default output when the sound server lists one, otherwise the default
+// input (see PreferDesktopMonitor). Null with *error set (one line) when
+// there is no such device or it cannot be opened.
 std::unique_ptr<Capture> OpenAudioCapture(const std::string& name, std::string* error);
 
 // The names of the capture devices, monitors of outputs included. Nullopt

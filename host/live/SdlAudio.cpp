@@ -271,10 +271,14 @@ std::unique_ptr<Playback> OpenAudioOutput(const AudioClip& clip, std::string* er
     return playback;
 }
 
+void PreferDesktopMonitor() {
+    // PulseAudio and PipeWire name the default output's monitor so; the
+    // server's default source is then that monitor, for an SDL that lists
+    // no monitors. A choice of the user's own stands.
+    setenv("PULSE_SOURCE", "@DEFAULT_MONITOR@", 0);
+}
+
 std::unique_ptr<Capture> OpenAudioCapture(const std::string& name, std::string* error) {
-    // PulseAudio and PipeWire name the default output's monitor so, for an
-    // SDL that lists no monitors and opens the server's default source.
-    if (name.empty()) setenv("PULSE_SOURCE", "@DEFAULT_MONITOR@", 0);
     auto capture = std::make_unique<SdlCapture>();
     if (!capture->Open(name, error)) return nullptr;
     return capture;

@@ -78,7 +78,6 @@ void SdlScreen::Impl::HandleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: OnKey(event.key); break;
         case SDL_DISPLAYEVENT: ReadDisplays(); break;
-        case SDL_SYSWMEVENT: OnSystemEvent(event); break;
         default: break;
     }
 }
@@ -131,10 +130,10 @@ void SdlScreen::Impl::SetPointer(BPoint where) {
     buttons = heldButtons;
 }
 
-BPoint SdlScreen::Impl::PointerWhere(const SdlWindow& record, int32 x, int32 y) {
-    const bool exact = haveX11Pointer;
-    haveX11Pointer = false;
-    if (exact) return sdl::ToKit(x11PointerX, x11PointerY, zoom);
+BPoint SdlScreen::Impl::PointerNow(const SdlWindow& record, int32 x, int32 y) {
+    int32 rootX = 0;
+    int32 rootY = 0;
+    if (QueryX11Pointer(record.sdl, &rootX, &rootY)) return sdl::ToKit(rootX, rootY, zoom);
     return sdl::ToKit(record.pixels.x + x, record.pixels.y + y, zoom);
 }
 
@@ -142,37 +141,29 @@ void SdlScreen::Impl::OnButton(const SDL_MouseButtonEvent& event) {
     const uint32 bit = ButtonBit(event.button);
     SdlWindow* record = Find(event.windowID);
     if (!bit || !record) return;
-    if (event.state == SDL_PRESSED)
-        heldButtons |= bit;
-    else
-        heldButtons &= ~bit;
-    const BPoint where = PointerWhere(*record, event.x, event.y);
-    SetPointer(where);
-    record->lastMotion = where;
-    record->lastMotionButtons = heldButtons;
     const uint32 modifiers = TranslateModifiers(static_cast<Uint16>(SDL_GetModState()));
-    if (event.state == SDL_PRESSED)
+    if (event.state == SDL_PRESSED) {
+        // The window stands still while a button goes down, so the event's
+        // own position is exact; the pointer may have moved on since.
+        const BPoint where = sdl::ToKit(record->pixels.x + event.x, record->pixels.y + event.y, zoom);
+        heldButtons |= bit;
+        SetPointer(where);
+        record->lastMotion = where;
+        record->lastMotionButtons = heldButtons;
         DeliverMouseDown(record->window, where, heldButtons, modifiers, event.clicks);
-    else
-        DeliverMouseUp(record->window, where, heldButtons, modifiers);
+        return;
+    }
+    // SDL may have dropped the last steps of a drag: the release tells where
+    // the pointer ended up before the buttons come up.
+    const BPoint where = PointerNow(*record, event.x, event.y);
+    PointerMoved(*record, where);
+    heldButtons &= ~bit;
+    SetPointer(where);
+    DeliverMouseUp(record->window, where, heldButtons, modifiers);
 }
 
 void SdlScreen::Impl::OnMotion(const SDL_MouseMotionEvent& event) {
-    SdlWindow* record = Find(event.windowID);
-    if (!record || x11Motion) return;
-    PointerMoved(*record, PointerWhere(*record, event.x, event.y));
-}
-
-void SdlScreen::Impl::OnSystemEvent(const SDL_Event& event) {
-    unsigned long window = 0;
-    int32 x = 0;
-    int32 y = 0;
-    if (X11MotionOf(event, &window, &x, &y)) {
-        for (auto& entry : byId)
-            if (entry.second->x11Window == window) PointerMoved(*entry.second, sdl::ToKit(x, y, zoom));
-        return;
-    }
-    haveX11Pointer = X11PointerOf(event, &x11PointerX, &x11PointerY);
+    if (SdlWindow* record = Find(event.windowID)) PointerMoved(*record, PointerNow(*record, event.x, event.y));
 }
 
 void SdlScreen::Impl::PointerMoved(SdlWindow& record, BPoint where) {

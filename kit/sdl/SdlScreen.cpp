@@ -114,7 +114,6 @@ void SdlScreen::Impl::Run(std::string* error, std::function<void()> started) {
     }
     wakeEvent = SDL_RegisterEvents(1);
     SDL_StopTextInput();
-    x11Motion = WatchX11Pointer();
     ReadDisplays();
     {
         std::lock_guard<std::mutex> guard(mutex);

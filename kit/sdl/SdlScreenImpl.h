@@ -46,7 +46,6 @@ struct SdlWindow {
     // Screen thread.
     SDL_Window* sdl = nullptr;
     Uint32 id = 0;
-    unsigned long x11Window = 0;  // on X11
     sdl::PixelRect pixels;  // where it is on the display
     sdl::MoveEchoes echoes;
     std::vector<uint32> content;
@@ -83,14 +82,8 @@ struct SdlScreen::Impl {
     bool quitting = false;
     std::unordered_map<Uint32, std::shared_ptr<SdlWindow>> byId;
     std::vector<sdl::PixelRect> displays;
-    bool x11Motion = false;  // motion comes from X's own events
     uint32 heldButtons = 0;
     Uint32 focusedId = 0;  // the last ordinary window that had the keyboard
-    // The pointer's display position told by the X event just before, for
-    // the SDL pointer event it brings (on X11 only).
-    bool haveX11Pointer = false;
-    int32 x11PointerX = 0;
-    int32 x11PointerY = 0;
 
     // SdlScreen.cpp: the thread and its work queue.
     void Run(std::string* error, std::function<void()> started);
@@ -126,14 +119,12 @@ struct SdlScreen::Impl {
     void OnWindowEvent(const SDL_WindowEvent& event);
     void OnButton(const SDL_MouseButtonEvent& event);
     void OnMotion(const SDL_MouseMotionEvent& event);
-    void OnSystemEvent(const SDL_Event& event);
     void PointerMoved(SdlWindow& record, BPoint where);
     void OnKey(const SDL_KeyboardEvent& event);
     void SetPointer(BPoint where);
-    // Where a pointer event of `record` at (x, y) in the window happened,
-    // in kit screen coordinates: X's root position when it came with the
-    // event, else the window's position plus (x, y).
-    BPoint PointerWhere(const SdlWindow& record, int32 x, int32 y);
+    // Where the pointer is now, in kit screen coordinates: asked of the X
+    // server on X11, else the window's position plus the event's (x, y).
+    BPoint PointerNow(const SdlWindow& record, int32 x, int32 y);
 };
 
 // A key as the kit's key messages carry it: the bytes (UTF-8 text or a key
@@ -142,16 +133,8 @@ struct SdlScreen::Impl {
 bool TranslateKey(SDL_Keycode key, Uint16 modifiers, std::string* bytes, uint32* kitModifiers);
 uint32 TranslateModifiers(Uint16 modifiers);
 
-// SdlX11.cpp. Asks SDL for X's own events when it runs on X11; false on any
-// other video driver.
-bool WatchX11Pointer();
-// The X window of an SDL window; 0 when it is none.
-unsigned long X11WindowOf(SDL_Window* window);
-// An SDL_SYSWMEVENT carrying X's motion event: its window and the root
-// position. False for any other event.
-bool X11MotionOf(const SDL_Event& event, unsigned long* window, int32* x, int32* y);
-// The root position of the pointer in an SDL_SYSWMEVENT from X11 that
-// tells one; false for any other event.
-bool X11PointerOf(const SDL_Event& event, int32* x, int32* y);
+// SdlX11.cpp. The pointer's position on the display, asked of the X server;
+// false when `window` is not on X11. Screen thread.
+bool QueryX11Pointer(SDL_Window* window, int32* x, int32* y);
 
 }  // namespace kit

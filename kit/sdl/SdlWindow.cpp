@@ -67,7 +67,6 @@ bool SdlScreen::Impl::Create(const std::shared_ptr<SdlWindow>& record) {
         return false;
     }
     record->id = SDL_GetWindowID(record->sdl);
-    if (x11Motion) record->x11Window = X11WindowOf(record->sdl);
     byId[record->id] = record;
     record->pixels = placed;
     record->onDisplay = sdl::IsOnAnyDisplay(placed, displays);

@@ -3,6 +3,7 @@
 // cooling table and counter, and the pixels each blur leaves alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,7 +22,42 @@ std::string Name(const BlurCase& c) {
     return std::string(c.effect == Effect::Smoke ? "Smoke" : "Wind") + (c.mmx ? "MMX" : "Plain");
 }
 
-class BlurPathTest : public effects_reference::EffectsFixture, public ::testing::WithParamInterface<BlurCase> {
+// What a picture of the one value v in every byte becomes, before cooling,
+// in even or odd columns: the kernels' weights add up to 6 (smoke) and 4
+// (wind) on the plain paths, and the MMX paths sum four quarters.
+uint8 UniformResult(Effect effect, bool mmx, int32 v, bool oddColumn) {
+    if (effect == Effect::Smoke)
+        return static_cast<uint8>(mmx ? 4 * (v >> 2) : static_cast<double>(0.16333333f) * 6 * v);
+    if (!mmx) return static_cast<uint8>(static_cast<double>(0.9f / 4.0f) * 4 * v);
+    return static_cast<uint8>(std::max(0, 4 * (v >> 2) - (oddColumn ? 9 : 10)));
+}
+
+TEST(UniformResultTest, GivesTheDocumentedValues) {
+    struct Case {
+        Effect effect;
+        bool mmx;
+        int32 value;
+        uint8 even;
+        uint8 odd;
+    };
+    const Case cases[] = {
+        {Effect::Smoke, false, 50, 48, 48},    {Effect::Smoke, false, 51, 49, 49},
+        {Effect::Smoke, false, 255, 249, 249}, {Effect::Smoke, true, 50, 48, 48},
+        {Effect::Smoke, true, 51, 48, 48},     {Effect::Smoke, true, 255, 252, 252},
+        {Effect::Wind, false, 10, 8, 8},       {Effect::Wind, false, 50, 44, 44},
+        {Effect::Wind, false, 255, 229, 229},  {Effect::Wind, true, 10, 0, 0},
+        {Effect::Wind, true, 255, 242, 243},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UniformResult(c.effect, c.mmx, c.value, false), c.even)
+            << Name({c.effect, c.mmx}) << " " << c.value;
+        EXPECT_EQ(UniformResult(c.effect, c.mmx, c.value, true), c.odd)
+            << Name({c.effect, c.mmx}) << " " << c.value;
+    }
+}
+
+class BlurPathTest : public effects_reference::EffectsFixture,
+                     public ::testing::WithParamInterface<BlurCase> {
 protected:
     void SetUp() override {
         EffectsFixture::SetUp();
@@ -47,52 +83,36 @@ TEST_P(BlurPathTest, WritesOnlyItsRectangle) {
     ExpectWrittenOnly(2, top, 277, bottom, !GetParam().mmx);
 }
 
+TEST_P(BlurPathTest, UniformPicturesOfEveryValue) {
+    const Effect effect = GetParam().effect;
+    const bool mmx = GetParam().mmx;
+    std::memset(view->smokeTable, 0, sizeof view->smokeTable);
+    // The wind's last row also reads the black row below the picture.
+    const int32 top = effect == Effect::Smoke ? 2 : 1;
+    const int32 bottom = effect == Effect::Smoke ? 117 : 118;
+    for (int32 v = 0; v < 256; ++v) {
+        FillBack(static_cast<uint8>(v));
+        Fill(engine_test::kSentinel);
+        effects_reference::RunOnView(*view, effect);
+        int32 wrong = 0;
+        for (int32 y = top; y <= bottom; ++y) {
+            for (int32 x = 2; x <= 277; ++x) {
+                const uint8 expected = UniformResult(effect, mmx, v, x % 2 == 1);
+                const uint8 alpha = mmx ? expected : engine_test::kSentinel >> 24;
+                wrong += Out(x, y, 0) != expected || Out(x, y, 1) != expected || Out(x, y, 2) != expected ||
+                         Out(x, y, 3) != alpha;
+            }
+        }
+        ASSERT_EQ(wrong, 0) << "value " << v << ": pixel (101, 50) is " << std::hex << At(101, 50);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Blurs, BlurPathTest,
                          ::testing::Values(BlurCase{Effect::Smoke, true}, BlurCase{Effect::Smoke, false},
                                            BlurCase{Effect::Wind, true}, BlurCase{Effect::Wind, false}),
                          [](const auto& suite) { return Name(suite.param); });
 
 using BlursTest = effects_reference::EffectsFixture;
-
-TEST_F(BlursTest, UniformPicturesGiveTheKernelsValues) {
-    struct Case {
-        Effect effect;
-        bool mmx;
-        uint8 value;
-        uint8 even;  // result in even columns
-        uint8 odd;   // and in odd ones
-    };
-    const Case cases[] = {
-        {Effect::Smoke, false, 50, 48, 48}, {Effect::Smoke, false, 51, 49, 49},
-        {Effect::Smoke, false, 255, 249, 249}, {Effect::Smoke, true, 50, 48, 48},
-        {Effect::Smoke, true, 51, 48, 48},   {Effect::Smoke, true, 255, 252, 252},
-        {Effect::Wind, false, 10, 8, 8},     {Effect::Wind, false, 50, 44, 44},
-        {Effect::Wind, false, 255, 229, 229}, {Effect::Wind, true, 10, 0, 0},
-        {Effect::Wind, true, 255, 242, 243},
-    };
-    std::memset(view->smokeTable, 0, sizeof view->smokeTable);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Name({c.effect, c.mmx}) + " of " + std::to_string(c.value));
-        FillBack(c.value);
-        Fill(engine_test::kSentinel);
-        view->useMMX = c.mmx;
-        effects_reference::RunOnView(*view, c.effect);
-        // The wind's last row also reads the black row below the picture.
-        const int32 top = c.effect == Effect::Smoke ? 2 : 1;
-        const int32 bottom = c.effect == Effect::Smoke ? 117 : 118;
-        int32 wrong = 0;
-        for (int32 y = top; y <= bottom; ++y) {
-            for (int32 x = 2; x <= 277; ++x) {
-                const uint8 expected = x % 2 == 0 ? c.even : c.odd;
-                const uint8 alpha = c.mmx ? expected : engine_test::kSentinel >> 24;
-                if (Out(x, y, 0) != expected || Out(x, y, 1) != expected || Out(x, y, 2) != expected ||
-                    Out(x, y, 3) != alpha)
-                    ++wrong;
-            }
-        }
-        EXPECT_EQ(wrong, 0) << "pixel (100, 50) is " << std::hex << At(100, 50);
-    }
-}
 
 TEST_F(BlursTest, WindReadsTheRowBelowThePictureAsBlack) {
     FillBack(255);

@@ -69,9 +69,15 @@ public:
 
     void Run(Effect effect) {
         switch (effect) {
-            case Effect::Smoke: Smoke(); break;
-            case Effect::Wind: Wind(); break;
-            case Effect::Warp: Warp(); break;
+            case Effect::Smoke:
+                Smoke();
+                break;
+            case Effect::Wind:
+                Wind();
+                break;
+            case Effect::Warp:
+                Warp();
+                break;
         }
     }
 
@@ -239,15 +245,22 @@ inline std::string FirstDifference(const std::vector<uint8>& actual, const std::
     if (got == actual.end() || want == expected.end()) return "the pictures differ in size";
     const auto offset = static_cast<int32>(got - actual.begin());
     static constexpr const char* kBytes[4] = {"blue", "green", "red", "alpha"};
-    return "pixel (" + std::to_string(offset % bytesPerRow / 4) + ", " + std::to_string(offset / bytesPerRow) +
-           ") " + kBytes[offset % 4] + ": " + std::to_string(*got) + " instead of " + std::to_string(*want);
+    return "pixel (" + std::to_string(offset % bytesPerRow / 4) + ", " +
+           std::to_string(offset / bytesPerRow) + ") " + kBytes[offset % 4] + ": " + std::to_string(*got) +
+           " instead of " + std::to_string(*want);
 }
 
 inline void RunOnView(SpectrumView& view, Effect effect) {
     switch (effect) {
-        case Effect::Smoke: view.SmokeBlur(); break;
-        case Effect::Wind: view.CircleBlur(); break;
-        case Effect::Warp: view.Warp(); break;
+        case Effect::Smoke:
+            view.SmokeBlur();
+            break;
+        case Effect::Wind:
+            view.CircleBlur();
+            break;
+        case Effect::Warp:
+            view.Warp();
+            break;
     }
 }
 
@@ -272,7 +285,8 @@ inline void ExpectMatchesReference(SpectrumView& view, Effect effect, int32 fram
         } else {
             const BlurFrame pictures{static_cast<const uint8*>(view.backBitmap->Bits()),
                                      static_cast<uint8*>(view.frontBitmap->Bits()), bytesPerRow, view.useMMX};
-            if (effect == Effect::Smoke) BlurRows<Quad>::Smoke(pictures, view.smokeTable, reference->smokeCounter);
+            if (effect == Effect::Smoke)
+                BlurRows<Quad>::Smoke(pictures, view.smokeTable, reference->smokeCounter);
             if (effect == Effect::Wind) BlurRows<Quad>::Wind(pictures);
         }
         std::srand(seed);

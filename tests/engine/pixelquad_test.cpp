@@ -29,7 +29,8 @@ TEST(PixelQuadTest, SmokeLevelIsTheExactProductOfTheLargestSum) {
     for (uint32 sum = 0; sum <= 6 * 255; ++sum) {
         const uint32 less = sum / 3;
         // The largest sum in blue, in red, in green, and in all three.
-        const Quad::Vector blueRed = Words(sum | less << 16, less | sum << 16, less | less << 16, sum | sum << 16);
+        const Quad::Vector blueRed =
+            Words(sum | less << 16, less | sum << 16, less | less << 16, sum | sum << 16);
         const Quad::Vector green = Words(less, less, sum, sum);
         uint32 levels[4];
         Quad::StoreWords(levels, Quad::SmokeLevel(blueRed, green));
@@ -47,9 +48,22 @@ TEST(PixelQuadTest, WindPixelsAreTheExactProductsOfTheSums) {
         const Quad::Vector green = Words(other, sum, other, sum);
         const Bytes alpha = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4};
         const Bytes out = BytesOf(Quad::WindPixels(blueRed, green, Quad::Load(alpha.data())));
-        const Bytes expected = {scaled(sum),   scaled(other), scaled(other), 1, scaled(other), scaled(sum),
-                                scaled(sum),   2,             scaled(sum),   scaled(other), 0, 3,
-                                0,             scaled(sum),   scaled(other), 4};
+        const Bytes expected = {scaled(sum),
+                                scaled(other),
+                                scaled(other),
+                                1,
+                                scaled(other),
+                                scaled(sum),
+                                scaled(sum),
+                                2,
+                                scaled(sum),
+                                scaled(other),
+                                0,
+                                3,
+                                0,
+                                scaled(sum),
+                                scaled(other),
+                                4};
         ASSERT_EQ(out, expected) << "sum " << sum;
     }
 }
@@ -68,10 +82,27 @@ TEST(PixelQuadTest, QuarterSumIsTwoBlockAverages) {
         Bytes expected;
         for (int pair = 0; pair < 2; ++pair) {
             const int at = 8 * pair;
-            bblockavg4(expected.data() + at, sources[0].data() + at, sources[1].data() + at, sources[2].data() + at,
-                       sources[3].data() + at, subtrahends[2 * pair], subtrahends[2 * pair + 1]);
+            bblockavg4(expected.data() + at, sources[0].data() + at, sources[1].data() + at,
+                       sources[2].data() + at, sources[3].data() + at, subtrahends[2 * pair],
+                       subtrahends[2 * pair + 1]);
         }
         ASSERT_EQ(out, expected) << "trial " << trial;
+    }
+}
+
+TEST(PixelQuadTest, MeanCooledIsTheRoundedDownMeanLessItsCooling) {
+    std::mt19937 random(13);
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::array<Bytes, 5> sources;  // four samples and the cooling values
+        for (Bytes& s : sources)
+            for (uint8& b : s) b = static_cast<uint8>(random());
+        const auto quad = [&](int i) { return Quad::Load(sources[i].data()); };
+        const Bytes out = BytesOf(Quad::MeanCooled(quad(0), quad(1), quad(2), quad(3), quad(4)));
+        for (int n = 0; n < 16; ++n) {
+            const int mean = (sources[0][n] + sources[1][n] + sources[2][n] + sources[3][n]) >> 2;
+            const int t = sources[4][n];
+            ASSERT_EQ(out[n], mean >= t ? mean - t : mean) << "trial " << trial << ", byte " << n;
+        }
     }
 }
 

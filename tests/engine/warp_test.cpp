@@ -17,8 +17,13 @@ namespace {
 
 using effects_reference::Effect;
 
-double Draw() { return std::rand() * 0x1p-31; }
-int32 Round(double v) { return static_cast<int32>(v + 0.5); }
+double Draw() {
+    return std::rand() * 0x1p-31;
+}
+
+int32 Round(double v) {
+    return static_cast<int32>(v + 0.5);
+}
 
 // A seed whose first draw moves the grid horizontally (or, with `moves`
 // false, one whose first draw does not).

@@ -82,15 +82,12 @@ protected:
     // Starts `pyrewick COMMAND` with the test's settings and waits for its
     // window, 276 x 116 times the zoom at the saved position.
     std::unique_ptr<live::Program> Start(const std::vector<std::string>& arguments, Point at, int zoom = 1,
-                                         const char* audioDriver = "dummy") {
+                                         const char* audioDriver = "dummy", bool terminal = false) {
         std::vector<std::string> argv = {kProgram};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         argv.insert(argv.end(), {"--settings-dir", dir.Path().string(), "--zoom", std::to_string(zoom)});
-        auto program = std::make_unique<live::Program>(argv, Environment(audioDriver));
-        const live::Geometry wanted{at.x * zoom, at.y * zoom, kWidth * zoom, kHeight * zoom};
-        live::Geometry seen;
-        EXPECT_TRUE(live::WaitForGeometry(*display_, kTitle, wanted, &seen))
-            << "wanted " << wanted << ", saw " << seen << "\n" << program->Errors();
+        auto program = std::make_unique<live::Program>(argv, Environment(audioDriver), terminal);
+        EXPECT_TRUE(WindowAt(at, zoom)) << program->Errors();
         return program;
     }
 
@@ -175,6 +172,16 @@ TEST_F(LiveTest, ItsBorderlessWindowOpensAtTheSavedPositionAndShowsThePicture) {
     EXPECT_EQ(shot.LitPixels({at.x + kWidth, at.y, live::kRootWidth - at.x - kWidth, kHeight}), 0);
     player->Signal(SIGTERM);
     EXPECT_EQ(player->WaitForExit(), 0);
+}
+
+TEST_F(LiveTest, ASavedPositionOffTheScreenIsBroughtBackOntoIt) {
+    WriteSettings({2000, -700});
+    // As far as it must go to lie on the 800 x 600 screen, and saved there.
+    auto player = Start({"play"}, {live::kRootWidth - kWidth, 0});
+    Xdo({"key", "ctrl+x"});
+    EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
+    EXPECT_EQ(SavedPosition().x, live::kRootWidth - kWidth);
+    EXPECT_EQ(SavedPosition().y, 0);
 }
 
 TEST_F(LiveTest, APrimaryDragMovesTheWindowByThePointersMotionAndCleanupSavesIt) {
@@ -310,6 +317,34 @@ TEST_F(LiveTest, WithoutAnAudioOutputItPlaysByTheClock) {
     player->Signal(SIGTERM);
     EXPECT_EQ(player->WaitForExit(), 0);
     EXPECT_NE(player->Errors().find("warning: no audio output"), std::string::npos) << player->Errors();
+}
+
+TEST_F(LiveTest, InATerminalSingleKeysWorkAndCtrlCPutsTheTerminalBack) {
+    const Point at{500, 420};
+    WriteSettings(at);
+    auto player = Start({"play"}, at, 1, "dummy", true);
+    ASSERT_GE(player->Terminal(), 0);
+    // The greeting comes once the terminal is in single-key mode.
+    ASSERT_TRUE(live::WaitUntil([&] { return player->Errors().find("q quits") != std::string::npos; }))
+        << player->Errors();
+    termios before{};
+    ASSERT_EQ(tcgetattr(player->Terminal(), &before), 0);
+    EXPECT_EQ(before.c_lflag & (ICANON | ECHO), 0u) << "single keys, no echo";
+
+    ASSERT_EQ(write(player->Terminal(), "p", 1), 1);
+    EXPECT_TRUE(Shown(kPrefsTitle)) << "p opens the preferences";
+    // a shows the About box, a message box of its own; Return dismisses it.
+    ASSERT_EQ(write(player->Terminal(), "a", 1), 1);
+    std::optional<std::string> about;
+    ASSERT_TRUE(live::WaitUntil([&] { return (about = live::FindInTree(*display_, "Pyrewick About")).has_value(); }));
+    Xdo({"windowfocus", "--sync", *about, "key", "Return"});
+    EXPECT_TRUE(live::WaitUntil([&] { return !live::FindInTree(*display_, "Pyrewick About"); }));
+    // Ctrl+C, as the terminal sends it: SIGINT to the program.
+    ASSERT_EQ(write(player->Terminal(), "\x03", 1), 1);
+    EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
+    termios after{};
+    ASSERT_EQ(tcgetattr(player->Terminal(), &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
 }
 
 TEST_F(LiveTest, ListenOpensTheWindowOnACaptureDevice) {

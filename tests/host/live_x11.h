@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -133,6 +135,17 @@ inline std::optional<std::string> FindWindow(const VirtualDisplay& display, cons
     return found->substr(0, found->find('\n'));
 }
 
+// A window titled `title` anywhere in the window tree, shown or not, as
+// xwininfo lists it (xdotool overlooks SDL's message boxes).
+inline std::optional<std::string> FindInTree(const VirtualDisplay& display, const std::string& title) {
+    auto tree = Tool(display, {"xwininfo", "-root", "-tree"});
+    const std::string quoted = "\"" + title + "\"";
+    const size_t at = tree ? tree->find(quoted) : std::string::npos;
+    if (at == std::string::npos) return std::nullopt;
+    const size_t start = tree->rfind("0x", at);
+    return std::to_string(std::stoul(tree->substr(start, at - start), nullptr, 16));
+}
+
 inline std::optional<Geometry> WindowGeometry(const VirtualDisplay& display, const std::string& window) {
     auto text = Tool(display, {"xdotool", "getwindowgeometry", "--shell", window});
     if (!text) return std::nullopt;
@@ -188,12 +201,15 @@ inline Screenshot Grab(const VirtualDisplay& display) {
     return shot;
 }
 
-// `pyrewick` started with some arguments, ended when the object goes.
+// `pyrewick` started with some arguments, ended when the object goes; its
+// standard input is /dev/null, or with `terminal` a new pseudo-terminal that
+// is its controlling terminal (see Terminal()).
 class Program {
 public:
-    Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+    Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            bool terminal = false)
         : out_(std::tmpfile()), err_(std::tmpfile()) {
-        pid_ = test::StartProgram(argv, out_, err_, environment);
+        pid_ = terminal ? StartOnTerminal(argv, environment) : test::StartProgram(argv, out_, err_, environment);
     }
 
     ~Program() {
@@ -203,6 +219,7 @@ public:
         }
         std::fclose(out_);
         std::fclose(err_);
+        if (terminal_ >= 0) close(terminal_);
     }
 
     bool Started() const { return pid_ > 0; }
@@ -223,7 +240,39 @@ public:
 
     std::string Errors() const { return test::ReadWhole(err_); }
 
+    // The terminal's side the user types on, or -1.
+    int Terminal() const { return terminal_; }
+    // What the program wrote to its terminal so far.
+    std::string TerminalOutput() {
+        char bytes[4096];
+        for (ssize_t got; (got = read(terminal_, bytes, sizeof bytes)) > 0;) typed_.append(bytes, static_cast<size_t>(got));
+        return typed_;
+    }
+
 private:
+    pid_t StartOnTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+        terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) return -1;
+        const std::string device = ptsname(terminal_);
+        fcntl(terminal_, F_SETFL, O_NONBLOCK);
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        setsid();
+        const int slave = open(device.c_str(), O_RDWR);
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        dup2(fileno(err_), STDERR_FILENO);
+        for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
+        std::vector<char*> pointers;
+        for (const std::string& argument : argv) pointers.push_back(strdup(argument.c_str()));
+        pointers.push_back(nullptr);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+
+    int terminal_ = -1;
+    std::string typed_;
     FILE* out_;
     FILE* err_;
     pid_t pid_ = -1;
