@@ -14,10 +14,10 @@ namespace {
 // Builds the context menu's items into `menu`; false (nothing added) when an
 // item cannot be made.
 bool AddMenuItems(BPopUpMenu* menu, BWindow* target) {
-    BMenuItem* prefsItem =
-        new (std::nothrow) BMenuItem("Preferences", new (std::nothrow) BMessage(kPrefsMessage), 'p', B_COMMAND_KEY);
-    BMenuItem* closeItem =
-        new (std::nothrow) BMenuItem("Close", new (std::nothrow) BMessage(B_QUIT_REQUESTED), 'x', B_COMMAND_KEY);
+    BMenuItem* prefsItem = new (std::nothrow)
+        BMenuItem("Preferences", new (std::nothrow) BMessage(kPrefsMessage), 'p', B_COMMAND_KEY);
+    BMenuItem* closeItem = new (std::nothrow)
+        BMenuItem("Close", new (std::nothrow) BMessage(B_QUIT_REQUESTED), 'x', B_COMMAND_KEY);
     if (!menu || !prefsItem || !closeItem) {
         delete prefsItem;
         delete closeItem;
@@ -36,8 +36,8 @@ void SpectrumView::AttachedToWindow() {
     BView::AttachedToWindow();
     menu = new (std::nothrow) BPopUpMenu("SpectrumMenu", false, false, B_ITEMS_IN_COLUMN);
     if (!AddMenuItems(menu, window)) {
-        (new BAlert("ERR", "A memory allocation error ocurred while creating the menu", "OK", nullptr, nullptr,
-                    B_WIDTH_AS_USUAL, B_EVEN_SPACING, B_STOP_ALERT))
+        (new BAlert("ERR", "A memory allocation error ocurred while creating the menu", "OK", nullptr,
+                    nullptr, B_WIDTH_AS_USUAL, B_EVEN_SPACING, B_STOP_ALERT))
             ->Go();
     }
     window->AddShortcut('p', B_COMMAND_KEY, new BMessage(kPrefsMessage), window);

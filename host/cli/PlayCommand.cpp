@@ -45,7 +45,8 @@ std::optional<int> ParseOptions(int argc, char** argv, PlayOptions* options) {
         if (host::TakeLiveOption(args, &options->live)) continue;
         if (args.Is("--seconds")) {
             if (auto value = args.Value())
-                if (auto seconds = args.Number(*value, "--seconds", 0.001, kMaxSeconds)) options->seconds = *seconds;
+                if (auto seconds = args.Number(*value, "--seconds", 0.001, kMaxSeconds))
+                    options->seconds = *seconds;
         } else if (args.IsPositional() && options->audioPath.empty())
             options->audioPath = args.Current();
         else
@@ -75,7 +76,8 @@ int RunPlayCommand(int argc, char** argv) {
     }
     std::unique_ptr<host::Playback> playback = host::OpenAudioOutput(*clip, &error);
     if (!playback) {
-        host::LiveFail(kCommand, "warning: no audio output (" + error + "); playing silently by the clock", 0);
+        host::LiveFail(kCommand, "warning: no audio output (" + error + "); playing silently by the clock",
+                       0);
         playback = host::MakeClockPlayback(clip->sampleRate, clip->FrameCount());
     }
     std::unique_ptr<host::LiveSource> source = host::MakePlaySource(*clip, *playback);

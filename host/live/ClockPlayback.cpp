@@ -10,7 +10,8 @@ namespace {
 
 class ClockPlayback final : public Playback {
 public:
-    ClockPlayback(int sampleRate, int64_t frames) : sampleRate_(sampleRate), frames_(frames), anchorTime_(Now()) {}
+    ClockPlayback(int sampleRate, int64_t frames)
+        : sampleRate_(sampleRate), frames_(frames), anchorTime_(Now()) {}
 
     int64_t PositionFrames() override {
         std::lock_guard<std::mutex> guard(mutex_);

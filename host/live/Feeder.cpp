@@ -4,10 +4,13 @@
 
 namespace host {
 
-Feeder::Feeder(LiveSource& source, PluginHost& plugin, std::function<bool()> canBeSeen, std::function<void()> wake)
+Feeder::Feeder(LiveSource& source, PluginHost& plugin, std::function<bool()> canBeSeen,
+               std::function<void()> wake)
     : source_(source), plugin_(plugin), canBeSeen_(std::move(canBeSeen)), wake_(std::move(wake)) {}
 
-Feeder::~Feeder() { Stop(); }
+Feeder::~Feeder() {
+    Stop();
+}
 
 void Feeder::Start() {
     {
@@ -41,7 +44,6 @@ void Feeder::Run() {
     info.spectrum = levels.data();
     for (;;) {
         if (plugin_.CloseRequested() || source_.Ended()) {
-            ended_ = !plugin_.CloseRequested();
             wake_();
             std::unique_lock<std::mutex> guard(mutex_);
             stopped_.wait(guard, [this] { return stop_; });

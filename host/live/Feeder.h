@@ -4,7 +4,6 @@
 // when the sound has ended or the plug-in has asked to be closed.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -20,7 +19,8 @@ public:
     // `canBeSeen` tells whether the display window can be seen now; while it
     // cannot, nothing is analysed or handed over. `wake` is called once, on
     // the feeder's thread, when the sound ends or the plug-in asks to close.
-    Feeder(LiveSource& source, PluginHost& plugin, std::function<bool()> canBeSeen, std::function<void()> wake);
+    Feeder(LiveSource& source, PluginHost& plugin, std::function<bool()> canBeSeen,
+           std::function<void()> wake);
     // Stops the thread.
     ~Feeder();
     Feeder(const Feeder&) = delete;
@@ -29,9 +29,6 @@ public:
     // Starts and stops the thread. The thread that made the feeder.
     void Start();
     void Stop();
-
-    // True once the sound has ended. Any thread.
-    bool SoundEnded() const { return ended_; }
 
     // Hand-overs come this often while the window can be seen, and the
     // spectrum is analysed anew once a pulse.
@@ -51,7 +48,6 @@ private:
     std::mutex mutex_;
     std::condition_variable stopped_;
     bool stop_ = false;
-    std::atomic<bool> ended_{false};
 };
 
 }  // namespace host

@@ -92,19 +92,31 @@ Ending ReadTerminal(KeyDecoder& decoder, LiveSource& source, VisualizationPlugin
     if (count <= 0) return Ending::Stop;
     for (const LiveKey key : decoder.Feed(std::string_view(bytes, static_cast<size_t>(count)))) {
         switch (key) {
-            case LiveKey::Pause: source.TogglePause(); break;
-            case LiveKey::SeekBack: source.SeekBy(-kSeekMicros); break;
-            case LiveKey::SeekForward: source.SeekBy(kSeekMicros); break;
-            case LiveKey::Preferences: plugin->Prefs(false); break;
-            case LiveKey::About: about.Open(); break;
-            case LiveKey::Quit: return Ending::Stop;
+            case LiveKey::Pause:
+                source.TogglePause();
+                break;
+            case LiveKey::SeekBack:
+                source.SeekBy(-kSeekMicros);
+                break;
+            case LiveKey::SeekForward:
+                source.SeekBy(kSeekMicros);
+                break;
+            case LiveKey::Preferences:
+                plugin->Prefs(false);
+                break;
+            case LiveKey::About:
+                about.Open();
+                break;
+            case LiveKey::Quit:
+                return Ending::Stop;
         }
     }
     return Ending::None;
 }
 
 void Greet(const LiveSetup& setup) {
-    std::fprintf(stderr, "pyrewick %s: %s (%s)\n", setup.command.c_str(), setup.what.c_str(), setup.keys.c_str());
+    std::fprintf(stderr, "pyrewick %s: %s (%s)\n", setup.command.c_str(), setup.what.c_str(),
+                 setup.keys.c_str());
 }
 
 }  // namespace
@@ -121,7 +133,8 @@ StopSignals::~StopSignals() {
 
 int StopSignals::Take() {
     signalfd_siginfo info{};
-    if (descriptor_ < 0 || read(descriptor_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
+    if (descriptor_ < 0 || read(descriptor_, &info, sizeof info) != static_cast<ssize_t>(sizeof info))
+        return 0;
     return static_cast<int>(info.ssi_signo);
 }
 
@@ -142,7 +155,8 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
     WakeUp wake;
     AboutBox about(plugin.Plugin());
     KeyDecoder decoder;
-    Feeder feeder(source, plugin, [&screen] { return screen.AnyWindowVisible(); }, [&wake] { wake.Signal(); });
+    Feeder feeder(
+        source, plugin, [&screen] { return screen.AnyWindowVisible(); }, [&wake] { wake.Signal(); });
     feeder.Start();
 
     pollfd watched[3] = {{signals.Descriptor(), POLLIN, 0}, {wake.Descriptor(), POLLIN, 0}, {-1, POLLIN, 0}};
@@ -160,7 +174,8 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
     wake.Clear();
 
     feeder.Stop();
-    if (about.IsOpen()) std::fprintf(stderr, "pyrewick %s: close the About box to finish\n", setup.command.c_str());
+    if (about.IsOpen())
+        std::fprintf(stderr, "pyrewick %s: close the About box to finish\n", setup.command.c_str());
     about.Join();
     plugin.Close();
     terminal.Restore();

@@ -64,6 +64,8 @@ std::unique_ptr<LiveSource> MakePlaySource(const AudioClip& clip, Playback& play
     return std::make_unique<PlaySource>(clip, playback);
 }
 
-std::unique_ptr<LiveSource> MakeListenSource(Capture& capture) { return std::make_unique<ListenSource>(capture); }
+std::unique_ptr<LiveSource> MakeListenSource(Capture& capture) {
+    return std::make_unique<ListenSource>(capture);
+}
 
 }  // namespace host

@@ -125,7 +125,8 @@ public:
 
 private:
     static void SDLCALL Callback(void* self, Uint8* stream, int length) {
-        static_cast<SdlPlayback*>(self)->Fill(reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
+        static_cast<SdlPlayback*>(self)->Fill(reinterpret_cast<float*>(stream),
+                                              length / static_cast<int>(sizeof(float)));
     }
 
     // Runs on SDL's audio thread.

@@ -35,11 +35,23 @@ bool SequenceComplete(std::string_view sequence) {
 
 bool CharacterKey(char character, LiveKey* key) {
     switch (character) {
-        case ' ': *key = LiveKey::Pause; return true;
-        case 'p': case 'P': *key = LiveKey::Preferences; return true;
-        case 'a': case 'A': *key = LiveKey::About; return true;
-        case 'q': case 'Q': *key = LiveKey::Quit; return true;
-        default: return false;
+        case ' ':
+            *key = LiveKey::Pause;
+            return true;
+        case 'p':
+        case 'P':
+            *key = LiveKey::Preferences;
+            return true;
+        case 'a':
+        case 'A':
+            *key = LiveKey::About;
+            return true;
+        case 'q':
+        case 'Q':
+            *key = LiveKey::Quit;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -72,7 +84,9 @@ RawTerminal::RawTerminal() {
     active_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
 }
 
-RawTerminal::~RawTerminal() { Restore(); }
+RawTerminal::~RawTerminal() {
+    Restore();
+}
 
 void RawTerminal::Restore() {
     if (!active_) return;

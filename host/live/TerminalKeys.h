@@ -2,11 +2,11 @@
 // right arrows seek, p opens the preferences, a shows About, q quits.
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <termios.h>
 
 namespace host {
 

@@ -13,13 +13,25 @@ void* AllocateMenuPart(std::size_t size) noexcept {
 
 }  // namespace
 
-void* BMenuItem::operator new(std::size_t size) { return ::operator new(size); }
-void* BMenuItem::operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateMenuPart(size); }
-void BMenuItem::operator delete(void* pointer) noexcept { ::operator delete(pointer); }
+void* BMenuItem::operator new(std::size_t size) {
+    return ::operator new(size);
+}
+void* BMenuItem::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateMenuPart(size);
+}
+void BMenuItem::operator delete(void* pointer) noexcept {
+    ::operator delete(pointer);
+}
 
-void* BPopUpMenu::operator new(std::size_t size) { return ::operator new(size); }
-void* BPopUpMenu::operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateMenuPart(size); }
-void BPopUpMenu::operator delete(void* pointer) noexcept { ::operator delete(pointer); }
+void* BPopUpMenu::operator new(std::size_t size) {
+    return ::operator new(size);
+}
+void* BPopUpMenu::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateMenuPart(size);
+}
+void BPopUpMenu::operator delete(void* pointer) noexcept {
+    ::operator delete(pointer);
+}
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
     : label_(label ? label : ""), message_(message), shortcut_(shortcut), modifiers_(modifiers) {}

@@ -14,10 +14,10 @@ namespace kit {
 namespace {
 
 constexpr float kBorder = 1;
-constexpr float kEdge = 2;         // between the border and the first and last rows
-constexpr float kTextInset = 10;   // between a row's ends and its texts
-constexpr float kShortcutGap = 24; // least room between a label and its shortcut
-constexpr float kRowPadding = 6;   // above and below the text of a row
+constexpr float kEdge = 2;          // between the border and the first and last rows
+constexpr float kTextInset = 10;    // between a row's ends and its texts
+constexpr float kShortcutGap = 24;  // least room between a label and its shortcut
+constexpr float kRowPadding = 6;    // above and below the text of a row
 constexpr float kMinimumWidth = 80;
 
 constexpr rgb_color kBackground = {240, 240, 240, 255};
@@ -40,7 +40,9 @@ float RowHeight() {
     return std::ceil(height.ascent + height.descent) + 2 * kRowPadding;
 }
 
-float RowTop(int32 index, float rowHeight) { return kBorder + kEdge + static_cast<float>(index) * rowHeight; }
+float RowTop(int32 index, float rowHeight) {
+    return kBorder + kEdge + static_cast<float>(index) * rowHeight;
+}
 
 // The size of the window that shows `rows`.
 BPoint MenuSize(const std::vector<MenuWindow::Row>& rows, float rowHeight) {
@@ -127,12 +129,21 @@ public:
     void KeyDown(const char* bytes, int32 length) override {
         if (length != 1) return;
         switch (bytes[0]) {
-            case B_UP_ARROW: owner_->StepHighlight(-1); break;
-            case B_DOWN_ARROW: owner_->StepHighlight(+1); break;
+            case B_UP_ARROW:
+                owner_->StepHighlight(-1);
+                break;
+            case B_DOWN_ARROW:
+                owner_->StepHighlight(+1);
+                break;
             case B_ENTER:
-            case B_SPACE: owner_->Choose(owner_->Highlighted()); break;
-            case B_ESCAPE: owner_->Dismiss(); break;
-            default: break;
+            case B_SPACE:
+                owner_->Choose(owner_->Highlighted());
+                break;
+            case B_ESCAPE:
+                owner_->Dismiss();
+                break;
+            default:
+                break;
         }
     }
 
@@ -205,8 +216,8 @@ MenuWindow* MenuWindow::Open(BPopUpMenu* menu, BPoint screenPoint, bool delivers
     return window;
 }
 
-MenuWindow::MenuWindow(BRect frame, BPopUpMenu* menu, std::vector<Row> rows, float rowHeight, bool deliversMessage,
-                       std::shared_ptr<MenuChoice> choice)
+MenuWindow::MenuWindow(BRect frame, BPopUpMenu* menu, std::vector<Row> rows, float rowHeight,
+                       bool deliversMessage, std::shared_ptr<MenuChoice> choice)
     : BWindow(frame, menu->Title(), B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, kMenuWindowFlags),
       menu_(menu),
       rows_(std::move(rows)),
@@ -233,7 +244,9 @@ BRect MenuWindow::ItemFrame(int32 index) const {
     return frame.OffsetByCopy(Frame().left, Frame().top);
 }
 
-int32 MenuWindow::Highlighted() const { return highlighted_; }
+int32 MenuWindow::Highlighted() const {
+    return highlighted_;
+}
 
 void MenuWindow::PressDelivered(BWindow* window) {
     std::vector<MenuWindow*> others;
@@ -246,7 +259,9 @@ void MenuWindow::PressDelivered(BWindow* window) {
     for (MenuWindow* open : others) open->PostMessage(B_QUIT_REQUESTED);
 }
 
-bool MenuWindow::QuitRequested() { return true; }
+bool MenuWindow::QuitRequested() {
+    return true;
+}
 
 void MenuWindow::WindowActivated(bool active) {
     if (!active) Dismiss();

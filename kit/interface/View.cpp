@@ -320,22 +320,26 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {
     std::vector<uint32>& content = window_->MutableContent();
     const int32 contentWidth = window_->ContentWidth();
     const auto* bits = static_cast<const uint8*>(bitmap->Bits());
-    // floor(d * sourceWidth / destWidth), stepped without a division per pixel.
-    const int64 firstQuotient = firstColumn * sourceWidth / destWidth;
-    const int64 firstRemainder = firstColumn * sourceWidth % destWidth;
+    // Destination column d shows source column floor(d * sourceWidth /
+    // destWidth); consecutive source columns are copied as one run.
+    bitmapRuns_.clear();
+    for (int32 d = firstColumn; d <= lastColumn; ++d) {
+        const auto column = static_cast<int32>(d * sourceWidth / destWidth);
+        if (!bitmapRuns_.empty()) {
+            BitmapRun& last = bitmapRuns_.back();
+            if (last.source + last.length == column) {
+                ++last.length;
+                continue;
+            }
+        }
+        bitmapRuns_.push_back({d, column, 1});
+    }
     for (int32 e = firstRow; e <= lastRow; ++e) {
         const int64 sourceRow = sourceTop + e * sourceHeight / destHeight;
         const uint8* sourceLine = bits + sourceRow * bitmap->BytesPerRow() + int64{sourceLeft} * 4;
         uint32* out = content.data() + static_cast<size_t>(originY + e) * static_cast<size_t>(contentWidth) + originX;
-        int64 column = firstQuotient, remainder = firstRemainder;
-        for (int32 d = firstColumn; d <= lastColumn; ++d) {
-            std::memcpy(&out[d], sourceLine + column * 4, 4);
-            remainder += sourceWidth;
-            while (remainder >= destWidth) {
-                remainder -= destWidth;
-                ++column;
-            }
-        }
+        for (const BitmapRun& run : bitmapRuns_)
+            std::memcpy(out + run.destination, sourceLine + int64{run.source} * 4, static_cast<size_t>(run.length) * 4);
     }
     window_->ContentChanged();
 }

@@ -159,4 +159,12 @@ private:
     uint32 eventOptions_ = 0;
     bool hidden_ = false;
     bool invalid_ = false;
+    // DrawBitmap's column map as runs of consecutive source columns; kept so
+    // drawing a frame allocates nothing once the first one is drawn.
+    struct BitmapRun {
+        int32 destination;
+        int32 source;
+        int32 length;
+    };
+    std::vector<BitmapRun> bitmapRuns_;
 };

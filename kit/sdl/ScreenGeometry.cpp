@@ -27,13 +27,17 @@ int32 Clamp(int32 start, int32 length, int32 low, int32 span) {
 
 }  // namespace
 
-int32 ToKit(int32 pixels, int32 zoom) { return FloorDiv(pixels, std::max(1, zoom)); }
+int32 ToKit(int32 pixels, int32 zoom) {
+    return FloorDiv(pixels, std::max(1, zoom));
+}
 
 BPoint ToKit(int32 x, int32 y, int32 zoom) {
     return BPoint(static_cast<float>(ToKit(x, zoom)), static_cast<float>(ToKit(y, zoom)));
 }
 
-int32 ToPixels(float kit, int32 zoom) { return static_cast<int32>(std::floor(kit)) * std::max(1, zoom); }
+int32 ToPixels(float kit, int32 zoom) {
+    return static_cast<int32>(std::floor(kit)) * std::max(1, zoom);
+}
 
 PixelRect FrameToPixels(BRect frame, int32 zoom) {
     const int32 width = static_cast<int32>(std::lround(frame.Width())) + 1;
@@ -49,9 +53,13 @@ BRect PixelsToKit(const PixelRect& pixels, int32 zoom) {
                  leftTop.y + static_cast<float>(ToKit(pixels.h, zoom)) - 1);
 }
 
-int32 OverlapWidth(const PixelRect& a, const PixelRect& b) { return Overlap(a.x, a.w, b.x, b.w); }
+int32 OverlapWidth(const PixelRect& a, const PixelRect& b) {
+    return Overlap(a.x, a.w, b.x, b.w);
+}
 
-int32 OverlapHeight(const PixelRect& a, const PixelRect& b) { return Overlap(a.y, a.h, b.y, b.h); }
+int32 OverlapHeight(const PixelRect& a, const PixelRect& b) {
+    return Overlap(a.y, a.h, b.y, b.h);
+}
 
 bool IsReachable(const PixelRect& window, const std::vector<PixelRect>& displays) {
     const int32 needX = std::min(window.w, kGrabMargin);

@@ -66,7 +66,6 @@ public:
     // False for any other position, which also forgets them all: the window
     // manager has the last word.
     bool IsEcho(int32 x, int32 y);
-    bool Empty() const { return pending_.empty(); }
 
     static constexpr size_t kMaxPending = 64;
 

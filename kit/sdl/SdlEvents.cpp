@@ -10,30 +10,47 @@ namespace {
 
 uint32 ButtonBit(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
-        case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
-        case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
-        default: return 0;
+        case SDL_BUTTON_LEFT:
+            return B_PRIMARY_MOUSE_BUTTON;
+        case SDL_BUTTON_RIGHT:
+            return B_SECONDARY_MOUSE_BUTTON;
+        case SDL_BUTTON_MIDDLE:
+            return B_TERTIARY_MOUSE_BUTTON;
+        default:
+            return 0;
     }
 }
 
 // The key code of InterfaceDefs.h for a key that types no character.
 char KeyCode(SDL_Keycode key) {
     switch (key) {
-        case SDLK_ESCAPE: return B_ESCAPE;
+        case SDLK_ESCAPE:
+            return B_ESCAPE;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return B_ENTER;
-        case SDLK_TAB: return B_TAB;
-        case SDLK_BACKSPACE: return B_BACKSPACE;
-        case SDLK_UP: return B_UP_ARROW;
-        case SDLK_DOWN: return B_DOWN_ARROW;
-        case SDLK_LEFT: return B_LEFT_ARROW;
-        case SDLK_RIGHT: return B_RIGHT_ARROW;
-        case SDLK_HOME: return B_HOME;
-        case SDLK_END: return B_END;
-        case SDLK_PAGEUP: return B_PAGE_UP;
-        case SDLK_PAGEDOWN: return B_PAGE_DOWN;
-        default: return 0;
+        case SDLK_KP_ENTER:
+            return B_ENTER;
+        case SDLK_TAB:
+            return B_TAB;
+        case SDLK_BACKSPACE:
+            return B_BACKSPACE;
+        case SDLK_UP:
+            return B_UP_ARROW;
+        case SDLK_DOWN:
+            return B_DOWN_ARROW;
+        case SDLK_LEFT:
+            return B_LEFT_ARROW;
+        case SDLK_RIGHT:
+            return B_RIGHT_ARROW;
+        case SDLK_HOME:
+            return B_HOME;
+        case SDLK_END:
+            return B_END;
+        case SDLK_PAGEUP:
+            return B_PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return B_PAGE_DOWN;
+        default:
+            return 0;
     }
 }
 
@@ -71,14 +88,25 @@ void SdlScreen::Impl::HandleEvent(const SDL_Event& event) {
         return;
     }
     switch (event.type) {
-        case SDL_WINDOWEVENT: OnWindowEvent(event.window); break;
+        case SDL_WINDOWEVENT:
+            OnWindowEvent(event.window);
+            break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: OnButton(event.button); break;
-        case SDL_MOUSEMOTION: OnMotion(event.motion); break;
+        case SDL_MOUSEBUTTONUP:
+            OnButton(event.button);
+            break;
+        case SDL_MOUSEMOTION:
+            OnMotion(event.motion);
+            break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: OnKey(event.key); break;
-        case SDL_DISPLAYEVENT: ReadDisplays(); break;
-        default: break;
+        case SDL_KEYUP:
+            OnKey(event.key);
+            break;
+        case SDL_DISPLAYEVENT:
+            ReadDisplays();
+            break;
+        default:
+            break;
     }
 }
 
@@ -111,7 +139,9 @@ void SdlScreen::Impl::OnWindowEvent(const SDL_WindowEvent& event) {
             if (!record->minimized) Repaint(*record);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: Repaint(*record); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Repaint(*record);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {
             const bool gained = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
@@ -119,8 +149,11 @@ void SdlScreen::Impl::OnWindowEvent(const SDL_WindowEvent& event) {
             DeliverWindowActivated(record->window, gained);
             break;
         }
-        case SDL_WINDOWEVENT_CLOSE: DeliverCloseRequest(record->window); break;
-        default: break;
+        case SDL_WINDOWEVENT_CLOSE:
+            DeliverCloseRequest(record->window);
+            break;
+        default:
+            break;
     }
 }
 
@@ -163,7 +196,8 @@ void SdlScreen::Impl::OnButton(const SDL_MouseButtonEvent& event) {
 }
 
 void SdlScreen::Impl::OnMotion(const SDL_MouseMotionEvent& event) {
-    if (SdlWindow* record = Find(event.windowID)) PointerMoved(*record, PointerNow(*record, event.x, event.y));
+    if (SdlWindow* record = Find(event.windowID))
+        PointerMoved(*record, PointerNow(*record, event.x, event.y));
 }
 
 void SdlScreen::Impl::PointerMoved(SdlWindow& record, BPoint where) {
@@ -171,7 +205,8 @@ void SdlScreen::Impl::PointerMoved(SdlWindow& record, BPoint where) {
     record.lastMotion = where;
     record.lastMotionButtons = heldButtons;
     SetPointer(where);
-    DeliverMouseMoved(record.window, where, heldButtons, TranslateModifiers(static_cast<Uint16>(SDL_GetModState())));
+    DeliverMouseMoved(record.window, where, heldButtons,
+                      TranslateModifiers(static_cast<Uint16>(SDL_GetModState())));
 }
 
 void SdlScreen::Impl::OnKey(const SDL_KeyboardEvent& event) {

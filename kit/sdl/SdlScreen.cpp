@@ -63,9 +63,12 @@ bool HaveDisplay() {
 
 SDL_MessageBoxFlags AlertFlags(int32 type) {
     switch (type) {
-        case 4: return SDL_MESSAGEBOX_ERROR;    // B_STOP_ALERT
-        case 3: return SDL_MESSAGEBOX_WARNING;  // B_WARNING_ALERT
-        default: return SDL_MESSAGEBOX_INFORMATION;
+        case 4:
+            return SDL_MESSAGEBOX_ERROR;  // B_STOP_ALERT
+        case 3:
+            return SDL_MESSAGEBOX_WARNING;  // B_WARNING_ALERT
+        default:
+            return SDL_MESSAGEBOX_INFORMATION;
     }
 }
 
@@ -78,7 +81,9 @@ int32 EchoAlert(const AlertRequest& request) {
 
 SdlScreen::SdlScreen(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-SdlScreen::~SdlScreen() { Shutdown(); }
+SdlScreen::~SdlScreen() {
+    Shutdown();
+}
 
 SdlScreen* SdlScreen::Install(const SdlScreenOptions& options, std::string* error) {
     if (!HaveDisplay()) {
@@ -89,7 +94,8 @@ SdlScreen* SdlScreen::Install(const SdlScreenOptions& options, std::string* erro
     std::promise<void> started;
     std::string failure;
     Impl* core = impl.get();
-    impl->thread = std::thread([core, &failure, &started] { core->Run(&failure, [&] { started.set_value(); }); });
+    impl->thread =
+        std::thread([core, &failure, &started] { core->Run(&failure, [&] { started.set_value(); }); });
     started.get_future().wait();
     if (!failure.empty()) {
         impl->thread.join();
@@ -190,8 +196,6 @@ bool SdlScreen::AnyWindowVisible() {
         if (entry.second->seen) return true;
     return false;
 }
-
-int32 SdlScreen::Zoom() const { return impl_->zoom; }
 
 bigtime_t SdlScreen::Now() {
     using namespace std::chrono;

@@ -40,8 +40,6 @@ public:
     // minimised and on a display. Any thread.
     bool AnyWindowVisible();
 
-    int32 Zoom() const;
-
     // Screen.
     bigtime_t Now() override;
     bool WindowsPulseThemselves() const override { return true; }

@@ -17,10 +17,12 @@ bool IsPopUp(const SdlWindow& record) {
 
 Uint32 WindowFlags(const SdlWindow& record) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (IsPopUp(record)) return flags | SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    if (IsPopUp(record))
+        return flags | SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
     if (record.look == B_NO_BORDER_WINDOW_LOOK || record.look == B_BORDERED_WINDOW_LOOK)
         flags |= SDL_WINDOW_BORDERLESS;
-    const bool floating = record.look == B_FLOATING_WINDOW_LOOK || record.feel == B_FLOATING_APP_WINDOW_FEEL ||
+    const bool floating = record.look == B_FLOATING_WINDOW_LOOK ||
+                          record.feel == B_FLOATING_APP_WINDOW_FEEL ||
                           record.feel == B_FLOATING_ALL_WINDOW_FEEL;
     if (floating) flags |= SDL_WINDOW_UTILITY;
     if (record.feel == B_FLOATING_ALL_WINDOW_FEEL) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -30,7 +32,8 @@ Uint32 WindowFlags(const SdlWindow& record) {
 // Formats whose pixels are our 0xAARRGGBB words (alpha ignored or kept).
 bool IsWordFormat(const SDL_Surface* surface) {
     const Uint32 format = surface->format->format;
-    return (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && surface->pitch % 4 == 0;
+    return (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+           surface->pitch % 4 == 0;
 }
 
 }  // namespace
@@ -40,7 +43,8 @@ void SdlScreen::Impl::ReadDisplays() {
     const int count = SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i) {
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) == 0) displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+        if (SDL_GetDisplayBounds(i, &bounds) == 0)
+            displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
     }
     const BRect frame = displays.empty() ? BRect() : sdl::PixelsToKit(displays.front(), zoom);
     {
@@ -61,7 +65,8 @@ bool SdlScreen::Impl::Create(const std::shared_ptr<SdlWindow>& record) {
     }
     const sdl::PixelRect wanted = sdl::FrameToPixels(frame, zoom);
     const sdl::PixelRect placed = sdl::PlaceOnDisplays(wanted, displays);
-    record->sdl = SDL_CreateWindow(record->title.c_str(), placed.x, placed.y, placed.w, placed.h, WindowFlags(*record));
+    record->sdl =
+        SDL_CreateWindow(record->title.c_str(), placed.x, placed.y, placed.w, placed.h, WindowFlags(*record));
     if (!record->sdl) {
         std::fprintf(stderr, "cannot open the window \"%s\": %s\n", record->title.c_str(), SDL_GetError());
         return false;
@@ -104,7 +109,8 @@ void SdlScreen::Impl::Move(SdlWindow& record) {
         SDL_SetWindowPosition(record.sdl, wanted.x, wanted.y);
         record.echoes.Expect(wanted.x, wanted.y);
     }
-    if (wanted.w != record.pixels.w || wanted.h != record.pixels.h) SDL_SetWindowSize(record.sdl, wanted.w, wanted.h);
+    if (wanted.w != record.pixels.w || wanted.h != record.pixels.h)
+        SDL_SetWindowSize(record.sdl, wanted.w, wanted.h);
     record.pixels = wanted;
     record.onDisplay = sdl::IsOnAnyDisplay(wanted, displays);
     UpdateSight(record);
@@ -153,8 +159,8 @@ void SdlScreen::Impl::Repaint(SdlWindow& record) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     const size_t stride = static_cast<size_t>(record.contentWidth);
     if (IsWordFormat(surface)) {
-        sdl::ZoomCopy(record.content.data(), width, height, stride, zoom, static_cast<uint32*>(surface->pixels),
-                      static_cast<size_t>(surface->pitch) / 4);
+        sdl::ZoomCopy(record.content.data(), width, height, stride, zoom,
+                      static_cast<uint32*>(surface->pixels), static_cast<size_t>(surface->pitch) / 4);
     } else {
         const int32 outWidth = width * zoom;
         const int32 outHeight = height * zoom;

@@ -269,7 +269,8 @@ TEST_F(PointerTest, TheFourShortcutsSendTheirCommands) {
     const struct {
         const char* key;
         uint32 command;
-    } shortcuts[] = {{"p", kPrefsMessage}, {"x", B_QUIT_REQUESTED}, {"u", kUpsideDownMessage}, {"m", kMMXSwitchMessage}};
+    } shortcuts[] = {
+        {"p", kPrefsMessage}, {"x", B_QUIT_REQUESTED}, {"u", kUpsideDownMessage}, {"m", kMMXSwitchMessage}};
     std::vector<uint32> expected;
     for (const auto& shortcut : shortcuts) {
         kit::HeadlessScreen::KeyPress(window, shortcut.key, B_COMMAND_KEY);

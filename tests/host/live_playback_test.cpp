@@ -74,7 +74,8 @@ host::AudioClip Sine(double hertz, int seconds) {
     clip.channels = 1;
     clip.samples.resize(static_cast<size_t>(seconds) * kRate);
     for (size_t i = 0; i < clip.samples.size(); ++i)
-        clip.samples[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * hertz * static_cast<double>(i) / kRate));
+        clip.samples[i] =
+            static_cast<float>(0.5 * std::sin(2 * M_PI * hertz * static_cast<double>(i) / kRate));
     return clip;
 }
 
@@ -152,8 +153,9 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoKeys) {
         std::vector<LiveKey> keys;
     } cases[] = {
         {{" "}, {LiveKey::Pause}},
-        {{"pPaAqQ"}, {LiveKey::Preferences, LiveKey::Preferences, LiveKey::About, LiveKey::About, LiveKey::Quit,
-                      LiveKey::Quit}},
+        {{"pPaAqQ"},
+         {LiveKey::Preferences, LiveKey::Preferences, LiveKey::About, LiveKey::About, LiveKey::Quit,
+          LiveKey::Quit}},
         {{"\x1b[C\x1b[D"}, {LiveKey::SeekForward, LiveKey::SeekBack}},
         {{"\x1bOC", "\x1bOD"}, {LiveKey::SeekForward, LiveKey::SeekBack}},  // the other cursor mode
         {{"\x1b", "[", "D"}, {LiveKey::SeekBack}},                          // split between reads

@@ -40,7 +40,8 @@ protected:
         }
         // SDL asks for no decorations through this atom only when it exists,
         // as it does wherever a window manager runs.
-        live::Tool(*display_, {"xprop", "-root", "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "0"});
+        live::Tool(*display_,
+                   {"xprop", "-root", "-f", "_MOTIF_WM_HINTS", "32c", "-set", "_MOTIF_WM_HINTS", "0"});
     }
     static void TearDownTestSuite() {
         delete display_;
@@ -201,8 +202,8 @@ TEST_F(LiveTest, BothButtonsDragWithoutOpeningTheMenu) {
     const Point at{100, 100};
     WriteSettings(at);
     auto player = Start({"play"}, at);
-    Xdo({"mousemove", "120", "120", "mousedown", "1", "mousedown", "3", "mousemove", "160", "130", "mousemove",
-         "180", "150", "mouseup", "3", "mouseup", "1"});
+    Xdo({"mousemove", "120", "120", "mousedown", "1", "mousedown", "3", "mousemove", "160", "130",
+         "mousemove", "180", "150", "mouseup", "3", "mouseup", "1"});
     EXPECT_TRUE(WindowAt({160, 130}));
     EXPECT_FALSE(live::FindWindow(*display_, kMenuTitle));
 }
@@ -240,8 +241,8 @@ TEST_F(LiveTest, CloseInTheMenuEndsThePlayerWithThePositionSaved) {
     Xdo({"mousemove", "260", "250", "click", "3"});
     auto menu = Shown(kMenuTitle);
     ASSERT_TRUE(menu);
-    Xdo({"mousemove", std::to_string(menu->x + menu->width / 2), std::to_string(menu->y + 3 * menu->height / 4),
-         "click", "1"});
+    Xdo({"mousemove", std::to_string(menu->x + menu->width / 2),
+         std::to_string(menu->y + 3 * menu->height / 4), "click", "1"});
     EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
     EXPECT_FALSE(live::FindWindow(*display_, kTitle));
     EXPECT_EQ(SavedPosition().x, 180);
@@ -302,8 +303,8 @@ TEST_F(LiveTest, TheTracksEndEndsIt) {
     WriteSettings(at);
     std::string error;
     const std::string song = dir.PathOf("short.wav");
-    ASSERT_TRUE(host::WriteAudioFile(song, host::MakeDemoSong(1'000'000), SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1,
-                                     &error))
+    ASSERT_TRUE(host::WriteAudioFile(song, host::MakeDemoSong(1'000'000), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                     -1, &error))
         << error;
     auto player = Start({"play", song}, at);
     EXPECT_EQ(player->WaitForExit(8000), 0) << player->Errors();
@@ -336,7 +337,8 @@ TEST_F(LiveTest, InATerminalSingleKeysWorkAndCtrlCPutsTheTerminalBack) {
     // a shows the About box, a message box of its own; Return dismisses it.
     ASSERT_EQ(write(player->Terminal(), "a", 1), 1);
     std::optional<std::string> about;
-    ASSERT_TRUE(live::WaitUntil([&] { return (about = live::FindInTree(*display_, "Pyrewick About")).has_value(); }));
+    ASSERT_TRUE(
+        live::WaitUntil([&] { return (about = live::FindInTree(*display_, "Pyrewick About")).has_value(); }));
     Xdo({"windowfocus", "--sync", *about, "key", "Return"});
     EXPECT_TRUE(live::WaitUntil([&] { return !live::FindInTree(*display_, "Pyrewick About"); }));
     // Ctrl+C, as the terminal sends it: SIGINT to the program.
@@ -355,7 +357,8 @@ TEST_F(LiveTest, ListenOpensTheWindowOnACaptureDevice) {
     EXPECT_EQ(listener->WaitForExit(), 0) << listener->Errors();
 
     const test::ProgramResult unknown = test::RunProgram(
-        {kProgram, "listen", "--device", "No Such Device", "--settings-dir", dir.Path().string()}, Environment());
+        {kProgram, "listen", "--device", "No Such Device", "--settings-dir", dir.Path().string()},
+        Environment());
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("No Such Device"), std::string::npos) << unknown.err;
 }
@@ -373,9 +376,11 @@ TEST(LiveWithoutDisplay, PointsToRenderAndExitsWithTwo) {
 }
 
 TEST(LiveOptions, BadOptionsAreOneLineErrors) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"play", "--zoom", "0"}, {"play", "--zoom", "x"}, {"play", "a.wav", "b.wav"},
-        {"listen", "--frobnicate"}, {"listen", "--device"}};
+    const std::vector<std::vector<std::string>> cases = {{"play", "--zoom", "0"},
+                                                         {"play", "--zoom", "x"},
+                                                         {"play", "a.wav", "b.wav"},
+                                                         {"listen", "--frobnicate"},
+                                                         {"listen", "--device"}};
     for (const auto& arguments : cases) {
         std::vector<std::string> argv = {kProgram};
         argv.insert(argv.end(), arguments.begin(), arguments.end());

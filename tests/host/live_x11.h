@@ -92,7 +92,8 @@ private:
         close(ready[1]);
         pollfd watch{ready[0], POLLIN, 0};
         char told[16] = {};
-        const bool started = pid_ > 0 && poll(&watch, 1, 10000) == 1 && read(ready[0], told, sizeof told - 1) > 0;
+        const bool started =
+            pid_ > 0 && poll(&watch, 1, 10000) == 1 && read(ready[0], told, sizeof told - 1) > 0;
         close(ready[0]);
         return started;
     }
@@ -209,7 +210,8 @@ public:
     Program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
             bool terminal = false)
         : out_(std::tmpfile()), err_(std::tmpfile()) {
-        pid_ = terminal ? StartOnTerminal(argv, environment) : test::StartProgram(argv, out_, err_, environment);
+        pid_ =
+            terminal ? StartOnTerminal(argv, environment) : test::StartProgram(argv, out_, err_, environment);
     }
 
     ~Program() {
@@ -228,13 +230,15 @@ public:
     // Waits up to `timeoutMs` for the program to end; its exit status (128
     // plus the signal for one killed), or -1 when it still runs.
     int WaitForExit(int timeoutMs = 5000) {
-        WaitUntil([&] {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-            exited_ = true;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        }, timeoutMs);
+        WaitUntil(
+            [&] {
+                int status = 0;
+                if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+                exited_ = true;
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            },
+            timeoutMs);
         return exited_ ? status_ : -1;
     }
 
@@ -242,19 +246,12 @@ public:
 
     // The terminal's side the user types on, or -1.
     int Terminal() const { return terminal_; }
-    // What the program wrote to its terminal so far.
-    std::string TerminalOutput() {
-        char bytes[4096];
-        for (ssize_t got; (got = read(terminal_, bytes, sizeof bytes)) > 0;) typed_.append(bytes, static_cast<size_t>(got));
-        return typed_;
-    }
 
 private:
     pid_t StartOnTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
         terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) return -1;
         const std::string device = ptsname(terminal_);
-        fcntl(terminal_, F_SETFL, O_NONBLOCK);
         const pid_t pid = fork();
         if (pid != 0) return pid;
         setsid();
@@ -272,7 +269,6 @@ private:
     }
 
     int terminal_ = -1;
-    std::string typed_;
     FILE* out_;
     FILE* err_;
     pid_t pid_ = -1;

@@ -10,7 +10,9 @@
 
 namespace kit::sdl {
 
-void PrintTo(const PixelRect& r, std::ostream* out) { *out << r.w << "x" << r.h << " at (" << r.x << ", " << r.y << ")"; }
+void PrintTo(const PixelRect& r, std::ostream* out) {
+    *out << r.w << "x" << r.h << " at (" << r.x << ", " << r.y << ")";
+}
 
 namespace {
 
@@ -19,8 +21,10 @@ TEST(ScreenGeometry, KitCoordinatesAreDisplayPixelsOverTheZoomRoundedDown) {
         int32 pixels;
         int32 zoom;
         int32 kit;
-    } cases[] = {{0, 1, 0}, {37, 1, 37}, {37, 2, 18}, {38, 2, 19}, {-1, 2, -1}, {-2, 2, -1}, {-3, 2, -2}, {11, 3, 3}};
-    for (const auto& c : cases) EXPECT_EQ(ToKit(c.pixels, c.zoom), c.kit) << c.pixels << " at zoom " << c.zoom;
+    } cases[] = {{0, 1, 0},   {37, 1, 37}, {37, 2, 18}, {38, 2, 19},
+                 {-1, 2, -1}, {-2, 2, -1}, {-3, 2, -2}, {11, 3, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ToKit(c.pixels, c.zoom), c.kit) << c.pixels << " at zoom " << c.zoom;
     EXPECT_EQ(ToKit(-5, 7, 2), BPoint(-3, 3));
 }
 
@@ -38,14 +42,14 @@ TEST(ScreenGeometry, AWindowOffEveryDisplayIsBroughtBackOntoTheNearestOne) {
         PixelRect window;
         PixelRect placed;
     } cases[] = {
-        {{100, 100, 276, 116}, {100, 100, 276, 116}},      // on a display: stays
-        {{1900, 500, 276, 116}, {1900, 500, 276, 116}},    // across two displays: stays
-        {{1880, 100, 276, 116}, {1880, 100, 276, 116}},    // 40 pixels showing are enough
-        {{-260, 100, 276, 116}, {0, 100, 276, 116}},       // only 16 showing: moved in
-        {{5000, 5000, 276, 116}, {1644, 964, 276, 116}},   // far away: into the first display
+        {{100, 100, 276, 116}, {100, 100, 276, 116}},     // on a display: stays
+        {{1900, 500, 276, 116}, {1900, 500, 276, 116}},   // across two displays: stays
+        {{1880, 100, 276, 116}, {1880, 100, 276, 116}},   // 40 pixels showing are enough
+        {{-260, 100, 276, 116}, {0, 100, 276, 116}},      // only 16 showing: moved in
+        {{5000, 5000, 276, 116}, {1644, 964, 276, 116}},  // far away: into the first display
         {{-4000, -3000, 276, 116}, {0, 0, 276, 116}},
-        {{3100, 1000, 276, 116}, {2924, 908, 276, 116}},   // mostly off the second display
-        {{10, 10, 3000, 2000}, {10, 10, 3000, 2000}},      // larger than any display but on one
+        {{3100, 1000, 276, 116}, {2924, 908, 276, 116}},  // mostly off the second display
+        {{10, 10, 3000, 2000}, {10, 10, 3000, 2000}},     // larger than any display but on one
     };
     for (const auto& c : cases) {
         const PixelRect placed = PlaceOnDisplays(c.window, displays);
@@ -62,18 +66,17 @@ TEST(ScreenGeometry, ItsOwnMovesEchoBackAndAnyOtherIsTheWindowManagers) {
     echoes.Expect(10, 10);
     echoes.Expect(20, 15);
     echoes.Expect(30, 20);
-    // A late report of an older move, then the newest: both echoes.
+    // A late report of an older move, then the newest: both echoes; what
+    // came before an echo is stale.
     EXPECT_TRUE(echoes.IsEcho(20, 15));
-    EXPECT_FALSE(echoes.Empty());
-    EXPECT_FALSE(echoes.IsEcho(10, 10)) << "older than one already heard";
-    echoes.Expect(40, 40);
-    EXPECT_TRUE(echoes.IsEcho(40, 40));
-    EXPECT_TRUE(echoes.Empty());
+    EXPECT_FALSE(echoes.IsEcho(10, 10));
+    echoes.Expect(30, 20);
+    EXPECT_TRUE(echoes.IsEcho(30, 20));
     // The window manager moved it elsewhere: not an echo, and what was
     // pending is forgotten.
     echoes.Expect(50, 50);
     EXPECT_FALSE(echoes.IsEcho(7, 7));
-    EXPECT_TRUE(echoes.Empty());
+    EXPECT_FALSE(echoes.IsEcho(50, 50));
     for (int32 i = 0; i < 100; ++i) echoes.Expect(i, i);
     EXPECT_FALSE(echoes.IsEcho(0, 0)) << "only the latest moves are kept";
 }
@@ -86,7 +89,8 @@ TEST(ScreenGeometry, ZoomCopyRepeatsEachPixelZoomTimesBothWays) {
         ZoomCopy(source.data(), 3, 2, 3, zoom, target.data(), stride);
         for (size_t y = 0; y < static_cast<size_t>(2 * zoom); ++y) {
             for (size_t x = 0; x < stride; ++x) {
-                const uint32 want = x < static_cast<size_t>(3 * zoom) ? source[(y / zoom) * 3 + x / zoom] : 0xDEAD;
+                const uint32 want =
+                    x < static_cast<size_t>(3 * zoom) ? source[(y / zoom) * 3 + x / zoom] : 0xDEAD;
                 ASSERT_EQ(target[y * stride + x], want) << "zoom " << zoom << " at " << x << ", " << y;
             }
         }
