@@ -3,7 +3,7 @@
 # that are missing, configures and builds (Release unless BUILD_TYPE says
 # otherwise), then runs what was asked:
 #   ./setup.sh          set up and build only
-#   ./setup.sh demo     set up, build and render the demo into out/
+#   ./setup.sh demo     set up, build and render the demo song to out/demo.mp4
 #   ./setup.sh test     set up, build and run every test
 set -euo pipefail
 
@@ -15,7 +15,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsndfile1-dev libkissfft-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  ffmpeg xvfb xdotool x11-apps
+  ffmpeg xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
 )
 
 install_missing_packages() {
@@ -38,10 +38,8 @@ build() {
 
 run_demo() {
   mkdir -p out
-  python3 scripts/make_levels.py out/demo.levels --pulses 900
-  "$BUILD_DIR"/pyrewick render --levels out/demo.levels --settings-dir out --clock-start 1000000 \
-    --dump-bitmaps out/demo.bgra -o out/demo.png
-  echo "setup: wrote out/demo.png (the last frame) and out/demo.bgra (every frame, 280x120 BGRA)"
+  "$BUILD_DIR"/pyrewick render --settings-dir out -y -o out/demo.mp4
+  echo "setup: wrote out/demo.mp4, the built-in demo song (15 s) with its pictures and sound"
 }
 
 run_tests() {
