@@ -35,29 +35,24 @@ void PrintUsage(FILE* out) {
 }
 
 std::optional<int> ParseOptions(int argc, char** argv, ListenOptions* options) {
-    host::Options args(argc, argv);
-    while (args.Next()) {
-        if (args.Is("--help", "-h")) {
-            PrintUsage(stdout);
-            return 0;
-        }
-        if (host::TakeLiveOption(args, &options->live)) continue;
-        if (args.Is("--device")) {
-            if (auto value = args.Value()) options->device = *value;
-        } else if (args.Is("--list-devices")) {
-            options->listDevices = true;
-        } else {
-            args.Fail("unexpected argument " + args.Current() + " (see pyrewick listen --help)");
-        }
-    }
-    if (args.Failed()) return host::LiveFail(kCommand, args.Error(), 2);
-    return std::nullopt;
+    return host::ParseLiveArguments(argc, argv, kCommand, PrintUsage, &options->live,
+                                    [&](host::Options& args) {
+                                        if (args.Is("--device")) {
+                                            if (auto value = args.Value()) options->device = *value;
+                                        } else if (args.Is("--list-devices")) {
+                                            options->listDevices = true;
+                                        } else {
+                                            return false;
+                                        }
+                                        return true;
+                                    });
 }
 
 int ListDevices() {
     std::string error;
     const auto names = host::ListCaptureDevices(&error);
     if (!names) return host::LiveFail(kCommand, "cannot list the capture devices: " + error, 1);
+    if (names->empty()) std::fprintf(stderr, "pyrewick %s: no capture devices\n", kCommand);
     for (const std::string& name : *names) std::printf("%s\n", name.c_str());
     return 0;
 }

@@ -36,24 +36,18 @@ void PrintUsage(FILE* out) {
 }
 
 std::optional<int> ParseOptions(int argc, char** argv, PlayOptions* options) {
-    host::Options args(argc, argv);
-    while (args.Next()) {
-        if (args.Is("--help", "-h")) {
-            PrintUsage(stdout);
-            return 0;
-        }
-        if (host::TakeLiveOption(args, &options->live)) continue;
-        if (args.Is("--seconds")) {
-            if (auto value = args.Value())
-                if (auto seconds = args.Number(*value, "--seconds", 0.001, kMaxSeconds))
-                    options->seconds = *seconds;
-        } else if (args.IsPositional() && options->audioPath.empty())
+    return host::ParseLiveArguments(
+        argc, argv, kCommand, PrintUsage, &options->live, [&](host::Options& args) {
+            if (args.Is("--seconds")) {
+                if (auto value = args.Value())
+                    if (auto seconds = args.Number(*value, "--seconds", 0.001, kMaxSeconds))
+                        options->seconds = *seconds;
+                return true;
+            }
+            if (!args.IsPositional() || !options->audioPath.empty()) return false;
             options->audioPath = args.Current();
-        else
-            args.Fail("unexpected argument " + args.Current() + " (see pyrewick play --help)");
-    }
-    if (args.Failed()) return host::LiveFail(kCommand, args.Error(), 2);
-    return std::nullopt;
+            return true;
+        });
 }
 
 }  // namespace

@@ -3,26 +3,18 @@
 #include <chrono>
 #include <mutex>
 
-#include "host/live/AudioDevices.h"
+#include "host/live/PlaybackBase.h"
 
 namespace host {
 namespace {
 
-class ClockPlayback final : public Playback {
+class ClockPlayback final : public PlaybackBase {
 public:
-    ClockPlayback(int sampleRate, int64_t frames)
-        : sampleRate_(sampleRate), frames_(frames), anchorTime_(Now()) {}
+    ClockPlayback(int sampleRate, int64_t frames) : PlaybackBase(sampleRate, frames), anchorTime_(Now()) {}
 
     int64_t PositionFrames() override {
         std::lock_guard<std::mutex> guard(mutex_);
         return PositionLocked();
-    }
-    int64_t FrameCount() const override { return frames_; }
-    int SampleRate() const override { return sampleRate_; }
-
-    bool Paused() override {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return paused_;
     }
 
     void SetPaused(bool paused) override {
@@ -53,12 +45,8 @@ private:
         anchorTime_ = Now();
     }
 
-    const int sampleRate_;
-    const int64_t frames_;
-    std::mutex mutex_;
     int64_t anchorFrame_ = 0;
     int64_t anchorTime_;
-    bool paused_ = false;
 };
 
 }  // namespace

@@ -32,7 +32,7 @@ public:
 
     // Hand-overs come this often while the window can be seen, and the
     // spectrum is analysed anew once a pulse.
-    static constexpr int64_t kFeedMicros = kPulseMicros / 2;
+    static constexpr int64_t kFeedMicros = kPulseMicros / 3;
     static constexpr int64_t kHiddenMicros = 100'000;
 
 private:

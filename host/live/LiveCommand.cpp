@@ -12,6 +12,9 @@ const char* const kLiveOptionsHelp =
     "  --settings-dir DIR   where the settings file lives\n"
     "  --plugin PATH        the add-on to load (default: next to this program)\n";
 
+namespace {
+
+// Takes the current argument when it is one of the options in LiveOptions.
 bool TakeLiveOption(Options& args, LiveOptions* options) {
     if (args.Is("--settings-dir")) {
         if (auto value = args.Value()) options->settingsDirectory = *value;
@@ -24,6 +27,23 @@ bool TakeLiveOption(Options& args, LiveOptions* options) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+std::optional<int> ParseLiveArguments(int argc, char** argv, const char* command, void (*usage)(FILE*),
+                                      LiveOptions* options, const std::function<bool(Options&)>& takeOwn) {
+    Options args(argc, argv);
+    while (args.Next()) {
+        if (args.Is("--help", "-h")) {
+            usage(stdout);
+            return 0;
+        }
+        if (!TakeLiveOption(args, options) && !takeOwn(args))
+            args.Fail("unexpected argument " + args.Current() + " (see pyrewick " + command + " --help)");
+    }
+    if (args.Failed()) return LiveFail(command, args.Error(), 2);
+    return std::nullopt;
 }
 
 bool ResolveLiveDefaults(const char* command, LiveOptions* options) {

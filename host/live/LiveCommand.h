@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "host/cli/Options.h"
@@ -23,9 +26,13 @@ struct LiveOptions {
 // The help lines of the options in LiveOptions.
 extern const char* const kLiveOptionsHelp;
 
-// Takes the current argument when it is one of the options in LiveOptions;
-// true when it was (a bad value sets the error in `args`).
-bool TakeLiveOption(Options& args, LiveOptions* options);
+// Reads the arguments of live command `command`: --help prints `usage` to
+// standard output, the options of LiveOptions go to `options`, and
+// `takeOwn` takes the command's own (true when it took the current argument;
+// a bad value sets the error in `args`). Returns the status to stop with (0
+// after --help, 2 with the error printed), or nullopt to go on.
+std::optional<int> ParseLiveArguments(int argc, char** argv, const char* command, void (*usage)(FILE*),
+                                      LiveOptions* options, const std::function<bool(Options&)>& takeOwn);
 
 // Fills in the default settings directory and add-on. False, with the error
 // printed for `command`, when the settings directory cannot be made.

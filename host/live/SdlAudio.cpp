@@ -16,6 +16,7 @@
 
 #include "host/live/AudibleTimeline.h"
 #include "host/live/AudioDevices.h"
+#include "host/live/PlaybackBase.h"
 
 namespace host {
 namespace {
@@ -55,12 +56,11 @@ private:
     std::string error_;
 };
 
-class SdlPlayback final : public Playback {
+class SdlPlayback final : public PlaybackBase {
 public:
     explicit SdlPlayback(const AudioClip& clip)
-        : channels_(clip.channels == 1 ? 1 : 2),
-          sampleRate_(clip.sampleRate),
-          frames_(clip.FrameCount()),
+        : PlaybackBase(clip.sampleRate, clip.FrameCount()),
+          channels_(clip.channels == 1 ? 1 : 2),
           timeline_(clip.sampleRate, 0) {
         if (clip.channels <= 2) {
             source_ = clip.samples.data();
@@ -105,14 +105,6 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         return std::min(frames_, timeline_.PositionAt(SteadyMicros()));
     }
-    int64_t FrameCount() const override { return frames_; }
-    int SampleRate() const override { return sampleRate_; }
-
-    bool Paused() override {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return paused_;
-    }
-
     void SetPaused(bool paused) override {
         std::lock_guard<std::mutex> guard(mutex_);
         paused_ = paused;
@@ -145,17 +137,13 @@ private:
 
     AudioSystem audio_;
     const int channels_;
-    const int sampleRate_;
-    const int64_t frames_;
     const float* source_ = nullptr;
     std::vector<float> stereo_;
     SDL_AudioDeviceID device_ = 0;
     int64_t latencyMicros_ = 0;
 
-    std::mutex mutex_;
     AudibleTimeline timeline_;
     int64_t cursor_ = 0;
-    bool paused_ = false;
 };
 
 class SdlCapture final : public Capture {

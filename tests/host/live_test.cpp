@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,12 @@ constexpr int kHeight = 116;
 struct Point {
     int x;
     int y;
+    bool operator==(const Point&) const = default;
 };
+
+void PrintTo(const Point& p, std::ostream* out) {
+    *out << "(" << p.x << ", " << p.y << ")";
+}
 
 class LiveTest : public ::testing::Test {
 protected:
@@ -112,6 +118,12 @@ protected:
         Xdo(commands);
     }
 
+    // Clicks the middle of row 0 or 1 of the two-row menu shown at `menu`.
+    void ClickMenuRow(const live::Geometry& menu, int row) {
+        Xdo({"mousemove", std::to_string(menu.x + menu.width / 2),
+             std::to_string(menu.y + (2 * row + 1) * menu.height / 4), "click", "1"});
+    }
+
     ::testing::AssertionResult WindowAt(Point at, int zoom = 1) {
         live::Geometry seen;
         const live::Geometry wanted{at.x * zoom, at.y * zoom, kWidth * zoom, kHeight * zoom};
@@ -181,8 +193,7 @@ TEST_F(LiveTest, ASavedPositionOffTheScreenIsBroughtBackOntoIt) {
     auto player = Start({"play"}, {live::kRootWidth - kWidth, 0});
     Xdo({"key", "ctrl+x"});
     EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
-    EXPECT_EQ(SavedPosition().x, live::kRootWidth - kWidth);
-    EXPECT_EQ(SavedPosition().y, 0);
+    EXPECT_EQ(SavedPosition(), (Point{live::kRootWidth - kWidth, 0}));
 }
 
 TEST_F(LiveTest, APrimaryDragMovesTheWindowByThePointersMotionAndCleanupSavesIt) {
@@ -193,9 +204,7 @@ TEST_F(LiveTest, APrimaryDragMovesTheWindowByThePointersMotionAndCleanupSavesIt)
     EXPECT_TRUE(WindowAt({223, 41}));
     Xdo({"key", "ctrl+x"});
     EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
-    const Point saved = SavedPosition();
-    EXPECT_EQ(saved.x, 223);
-    EXPECT_EQ(saved.y, 41);
+    EXPECT_EQ(SavedPosition(), (Point{223, 41}));
 }
 
 TEST_F(LiveTest, BothButtonsDragWithoutOpeningTheMenu) {
@@ -225,8 +234,7 @@ TEST_F(LiveTest, TheMenuOpensAtThePointerAndPreferencesOpensThePreferences) {
         for (int x = menu->x; x < menu->x + menu->width; ++x) bright += (shot.At(x, y) & 0xFF) > 200;
     EXPECT_GT(bright, menu->width * menu->height / 2);
 
-    Xdo({"mousemove", std::to_string(menu->x + menu->width / 2), std::to_string(menu->y + menu->height / 4),
-         "click", "1"});
+    ClickMenuRow(*menu, 0);
     EXPECT_TRUE(Shown(kPrefsTitle)) << "Preferences opens the preferences window";
     EXPECT_TRUE(live::WaitUntil([&] { return !live::FindWindow(*display_, kMenuTitle); }));
     EXPECT_EQ(player->WaitForExit(100), -1) << "the player goes on";
@@ -241,12 +249,10 @@ TEST_F(LiveTest, CloseInTheMenuEndsThePlayerWithThePositionSaved) {
     Xdo({"mousemove", "260", "250", "click", "3"});
     auto menu = Shown(kMenuTitle);
     ASSERT_TRUE(menu);
-    Xdo({"mousemove", std::to_string(menu->x + menu->width / 2),
-         std::to_string(menu->y + 3 * menu->height / 4), "click", "1"});
+    ClickMenuRow(*menu, 1);
     EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
     EXPECT_FALSE(live::FindWindow(*display_, kTitle));
-    EXPECT_EQ(SavedPosition().x, 180);
-    EXPECT_EQ(SavedPosition().y, 210);
+    EXPECT_EQ(SavedPosition(), (Point{180, 210}));
 }
 
 TEST_F(LiveTest, TheFourShortcutsWork) {
@@ -280,8 +286,7 @@ TEST_F(LiveTest, ZoomDrawsEverythingLargerAndDragsInWholePixels) {
     EXPECT_TRUE(WindowAt({120, 90}, 2));
     Xdo({"key", "ctrl+x"});
     EXPECT_EQ(player->WaitForExit(), 0);
-    EXPECT_EQ(SavedPosition().x, 120);
-    EXPECT_EQ(SavedPosition().y, 90);
+    EXPECT_EQ(SavedPosition(), (Point{120, 90}));
 }
 
 TEST_F(LiveTest, AStopSignalEndsItLikeClose) {
@@ -293,8 +298,7 @@ TEST_F(LiveTest, AStopSignalEndsItLikeClose) {
         ASSERT_TRUE(WindowAt({130, 140}));
         player->Signal(signal);
         EXPECT_EQ(player->WaitForExit(), 0) << strsignal(signal);
-        EXPECT_EQ(SavedPosition().x, 130) << strsignal(signal);
-        EXPECT_EQ(SavedPosition().y, 140) << strsignal(signal);
+        EXPECT_EQ(SavedPosition(), (Point{130, 140})) << strsignal(signal);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "kit/interface/Alert.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"
+#include "settings/ModeSettings.h"
 #include "shell/VisualizationPlugin.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScreen.h"
@@ -117,6 +119,11 @@ private:
 // make of it.
 struct FileCase {
     const char* name;
+    // A fixture installed as the settings file, with its currentMode (bytes
+    // 17 to 20) replaced when `mode` is set; or, when null, whatever `make`
+    // puts in place of the file (given the file's path and the test's root).
+    const char* fixture;
+    std::optional<int32> mode;
     std::function<void(const fs::path& settingsFile, const fs::path& root)> make;
     // The file is loaded and saved: the window opens at the file's position
     // and the file holds the saved image afterwards. Otherwise the defaults
@@ -124,71 +131,65 @@ struct FileCase {
     bool usable;
 };
 
-test::Bytes Fixture(const char* name) {
-    return test::ReadFixture(name);
-}
-
 void Install(const fs::path& file, const test::Bytes& bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The out-of-range fixture with another currentMode, so that each display
-// mode draws from its damaged record.
-test::Bytes OutOfRangeInMode(int32 mode) {
-    test::Bytes bytes = Fixture("settings-out-of-range.bin");
-    std::memcpy(bytes.data() + 17, &mode, sizeof mode);
-    return bytes;
+void Make(const FileCase& c, const fs::path& file, const fs::path& root) {
+    if (!c.fixture) {
+        c.make(file, root);
+        return;
+    }
+    test::Bytes bytes = test::ReadFixture(c.fixture);
+    if (c.mode) std::memcpy(bytes.data() + 17, &*c.mode, sizeof(int32));
+    Install(file, bytes);
+}
+
+void InstallSettingsElsewhere(const fs::path& file, const fs::path& root) {
+    Install(root / "elsewhere" / kSettingsName, test::ReadFixture("settings-mode-7.bin"));
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(root / "elsewhere" / kSettingsName, file);
 }
 
 const FileCase kFileCases[] = {
-    {"missing directory", [](const fs::path&, const fs::path&) {}, false},
+    {"missing directory", nullptr, {}, [](const fs::path&, const fs::path&) {}, false},
     {"read-only file",
+     nullptr,
+     {},
      [](const fs::path& file, const fs::path&) {
-         Install(file, Fixture("settings-mode-7.bin"));
+         Install(file, test::ReadFixture("settings-mode-7.bin"));
          fs::permissions(file, fs::perms::owner_read, fs::perm_options::replace);
      },
      false},
     {"directory in its place",
+     nullptr,
+     {},
      [](const fs::path& file, const fs::path&) {
-         fs::create_directories(file);
-         Install(file / "inside", Fixture("settings-mode-7.bin"));
+         Install(file / "inside", test::ReadFixture("settings-mode-7.bin"));
      },
      false},
-    {"link to a settings file",
-     [](const fs::path& file, const fs::path& root) {
-         Install(root / "elsewhere" / kSettingsName, Fixture("settings-mode-7.bin"));
-         fs::create_directories(file.parent_path());
-         fs::create_symlink(root / "elsewhere" / kSettingsName, file);
-     },
-     false},
+    {"link to a settings file", nullptr, {}, InstallSettingsElsewhere, false},
     {"dangling link",
+     nullptr,
+     {},
      [](const fs::path& file, const fs::path& root) {
          fs::create_directories(file.parent_path());
          fs::create_symlink(root / "nowhere", file);
      },
      false},
-    {"empty file", [](const fs::path& file, const fs::path&) { Install(file, {}); }, true},
-    {"short file",
-     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-short-61.bin")); }, true},
-    {"cut inside a field",
-     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-short-34.bin")); }, true},
-    {"long file",
-     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-long-190.bin")); }, true},
-    {"foreign first byte",
-     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-marker-B.bin")); }, true},
-    {"every value out of range",
-     [](const fs::path& file, const fs::path&) { Install(file, Fixture("settings-out-of-range.bin")); },
-     true},
-    {"out of range, rings", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(0)); },
-     true},
-    {"out of range, bars", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(1)); },
-     true},
-    {"out of range, flames",
-     [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(2)); }, true},
-    {"out of range, wave", [](const fs::path& file, const fs::path&) { Install(file, OutOfRangeInMode(3)); },
-     true},
+    {"empty file", nullptr, {}, [](const fs::path& file, const fs::path&) { Install(file, {}); }, true},
+    {"short file", "settings-short-61.bin", {}, nullptr, true},
+    {"cut inside a field", "settings-short-34.bin", {}, nullptr, true},
+    {"long file", "settings-long-190.bin", {}, nullptr, true},
+    {"foreign first byte", "settings-marker-B.bin", {}, nullptr, true},
+    {"every value out of range", "settings-out-of-range.bin", {}, nullptr, true},
+    // Each display mode drawing from its damaged record.
+    {"out of range, rings", "settings-out-of-range.bin", kRingsMode, nullptr, true},
+    {"out of range, bars", "settings-out-of-range.bin", kBarsMode, nullptr, true},
+    {"out of range, flames", "settings-out-of-range.bin", kFlamesMode, nullptr, true},
+    {"out of range, wave", "settings-out-of-range.bin", kWaveMode, nullptr, true},
 };
 
 class SettingsFileTrouble : public HostedPlugin, public ::testing::WithParamInterface<FileCase> {};
@@ -227,7 +228,7 @@ TEST_P(SettingsFileTrouble, RunsOnWhatItCanReadAndWritesOnlyItsFile) {
     const FileCase& c = GetParam();
     if (std::string(c.name) == "read-only file" && test::PermissionsIgnored())
         GTEST_SKIP() << "file permissions do not apply to root";
-    c.make(SettingsFile(), root.Path());
+    Make(c, SettingsFile(), root.Path());
     const bool present = fs::is_regular_file(fs::symlink_status(SettingsFile()));
     const test::Bytes original = present ? test::ReadFile(SettingsFile()) : test::Bytes{};
     auto before = Tree(root.Path());
