@@ -62,7 +62,7 @@ int ListDevices() {
 int RunListenCommand(int argc, char** argv) {
     ListenOptions options;
     if (auto status = ParseOptions(argc, argv, &options)) return *status;
-    if (options.device.empty()) host::PreferDesktopMonitor();
+    host::PrepareAudio(options.device.empty());
     if (options.listDevices) return ListDevices();
     // Before any thread starts, so that every thread leaves them to us.
     host::StopSignals signals;

@@ -55,6 +55,7 @@ std::optional<int> ParseOptions(int argc, char** argv, PlayOptions* options) {
 int RunPlayCommand(int argc, char** argv) {
     PlayOptions options;
     if (auto status = ParseOptions(argc, argv, &options)) return *status;
+    host::PrepareAudio(false);
     // Before any thread starts, so that every thread leaves them to us.
     host::StopSignals signals;
     if (!host::ResolveLiveDefaults(kCommand, &options.live)) return 2;

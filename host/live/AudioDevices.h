@@ -52,14 +52,15 @@ public:
     virtual const std::string& DeviceName() const = 0;
 };
 
-// Makes the sound server's default input the monitor of its default output
-// (PulseAudio, PipeWire), unless the user chose one. It changes the
-// environment: call it before any other thread starts.
-void PreferDesktopMonitor();
+// Sets SDL's audio options, and with `desktopMonitor` makes the sound
+// server's default input the monitor of its default output (PulseAudio,
+// PipeWire) unless the user chose one. It changes the process's settings
+// and environment: call it first, before any other thread starts.
+void PrepareAudio(bool desktopMonitor);
 
 // Opens the capture device called `name`. With an empty name: the monitor of
 // the default output when the sound server lists one, otherwise the default
-// input (see PreferDesktopMonitor). Null with *error set (one line) when
+// input (see PrepareAudio). Null with *error set (one line) when
 // there is no such device or it cannot be opened.
 std::unique_ptr<Capture> OpenAudioCapture(const std::string& name, std::string* error);
 

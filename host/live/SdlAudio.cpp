@@ -36,9 +36,6 @@ int64_t SteadyMicros() {
 class AudioSystem {
 public:
     AudioSystem() {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pyre Wick");
         started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!started_) error_ = SDL_GetError();
     }
@@ -260,11 +257,14 @@ std::unique_ptr<Playback> OpenAudioOutput(const AudioClip& clip, std::string* er
     return playback;
 }
 
-void PreferDesktopMonitor() {
+void PrepareAudio(bool desktopMonitor) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pyre Wick");
     // PulseAudio and PipeWire name the default output's monitor so; the
     // server's default source is then that monitor, for an SDL that lists
     // no monitors. A choice of the user's own stands.
-    setenv("PULSE_SOURCE", "@DEFAULT_MONITOR@", 0);
+    if (desktopMonitor) setenv("PULSE_SOURCE", "@DEFAULT_MONITOR@", 0);
 }
 
 std::unique_ptr<Capture> OpenAudioCapture(const std::string& name, std::string* error) {

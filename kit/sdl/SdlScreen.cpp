@@ -7,9 +7,10 @@
 // give their unshifted character (letters follow Shift); no text input
 // methods. Alerts are SDL's message boxes and hold up the screen thread
 // while they are open.
-// Depends on: SDL2 (video, events), the kit's core. Prefers the X11 video
-// driver, since windows must be placed and dragged, which a native Wayland
-// session does not allow; paints through SDL's software window surface.
+// Depends on: SDL2 (video, events), Xlib (where the pointer is), the kit's
+// core. Prefers the X11 video driver, since windows must be placed and
+// dragged, which a native Wayland session does not allow; paints through
+// SDL's software window surface.
 // Implements:
 //  [x] windows: borderless, titled, floating, pop-up menus; show, hide,
 //      move, raise and focus; content presented from Window::Content()
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <future>
 
+#include "kit/interface/Alert.h"
 #include "kit/interface/Window.h"
 #include "kit/sdl/SdlScreenImpl.h"
 
@@ -63,10 +65,10 @@ bool HaveDisplay() {
 
 SDL_MessageBoxFlags AlertFlags(int32 type) {
     switch (type) {
-        case 4:
-            return SDL_MESSAGEBOX_ERROR;  // B_STOP_ALERT
-        case 3:
-            return SDL_MESSAGEBOX_WARNING;  // B_WARNING_ALERT
+        case B_STOP_ALERT:
+            return SDL_MESSAGEBOX_ERROR;
+        case B_WARNING_ALERT:
+            return SDL_MESSAGEBOX_WARNING;
         default:
             return SDL_MESSAGEBOX_INFORMATION;
     }

@@ -4,10 +4,8 @@
 // window and records the commands that reach it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/SpectrumView.h"
@@ -18,6 +16,7 @@
 #include "kit/support/Faults.h"
 #include "settings/SpectrumPrefs.h"
 #include "shell/MeterMessages.h"
+#include "tests/kit/interface/MenuTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScreen.h"
 
@@ -103,23 +102,8 @@ protected:
     }
 
     // The open context menu's window, or null.
-    kit::MenuWindow* Menu() { return dynamic_cast<kit::MenuWindow*>(screen.FindWindow(kMenuTitle)); }
-
-    // Waits (a little) until no menu window is shown.
-    bool MenuClosed() {
-        for (int tries = 0; tries < 200; ++tries) {
-            if (!Menu()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
-    BPoint RowCentre(kit::MenuWindow* menu, int32 row) {
-        menu->Lock();
-        const BRect frame = menu->ItemFrame(row);
-        menu->Unlock();
-        return BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-    }
+    kit::MenuWindow* Menu() { return kit_test::MenuNamed(kMenuTitle); }
+    bool MenuClosed() { return kit_test::MenuClosed(kMenuTitle); }
 
     // Opens the context menu with a secondary click at `where`.
     kit::MenuWindow* OpenMenu(BPoint where) {
@@ -226,7 +210,7 @@ TEST_F(PointerTest, ChoosingAnItemSendsItsCommandAndTheWindowStays) {
     for (const Case& c : {Case{0, kPrefsMessage}, Case{1, B_QUIT_REQUESTED}, Case{1, B_QUIT_REQUESTED}}) {
         kit::MenuWindow* menu = OpenMenu(At(20, 20));
         ASSERT_NE(menu, nullptr);
-        Click(RowCentre(menu, c.row));
+        Click(kit_test::RowCentre(menu, c.row));
         ASSERT_TRUE(MenuClosed());
         Idle();
         ASSERT_FALSE(window->Commands().empty());
