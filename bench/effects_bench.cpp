@@ -84,34 +84,13 @@ void TimeFrames(benchmark::State& state, SpectrumView& view, Frame frame) {
 }
 
 void RunEffect(SpectrumView& view, int32 effect) {
-    switch (effect) {
-        case kSmokeEffect:
-            view.SmokeBlur();
-            break;
-        case kWindEffect:
-            view.CircleBlur();
-            break;
-        default:
-            view.Warp();
-            break;
-    }
+    view.frameSettings.effect = effect;
+    view.RunEffect();
 }
 
 void RunMode(SpectrumView& view, int32 mode) {
-    switch (mode) {
-        case kRingsMode:
-            view.DrawRings();
-            break;
-        case kBarsMode:
-            view.DrawBars();
-            break;
-        case kFlamesMode:
-            view.DrawFlames();
-            break;
-        default:
-            view.DrawWave();
-            break;
-    }
+    view.frameMode = mode;
+    view.DrawMode();
 }
 
 void FrameCopy(benchmark::State& state) {

@@ -53,20 +53,8 @@ void TypicalSpectrum(SpectrumView* view) {
 }
 
 void DrawMode(SpectrumView* view, int32 mode) {
-    switch (mode) {
-        case kRingsMode:
-            view->DrawRings();
-            break;
-        case kBarsMode:
-            view->DrawBars();
-            break;
-        case kFlamesMode:
-            view->DrawFlames();
-            break;
-        default:
-            view->DrawWave();
-            break;
-    }
+    view->frameMode = mode;
+    view->DrawMode();
 }
 
 enum class Load { Default, Full72 };

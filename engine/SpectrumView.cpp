@@ -190,25 +190,33 @@ void SpectrumView::DrawSpectrum() {
     if (visible && window && window->Lock()) {
         if (frameSettings.effectsOn) {
             ClearBitmapEdges();
-            switch (frameSettings.effect) {
-                case kSmokeEffect: SmokeBlur(); break;
-                case kWindEffect: CircleBlur(); break;
-                default: Warp(); break;
-            }
+            RunEffect();
         } else {
             ClearBitmap();
         }
-        switch (frameMode) {
-            case kRingsMode: DrawRings(); break;
-            case kBarsMode: DrawBars(); break;
-            case kFlamesMode: DrawFlames(); break;
-            default: DrawWave(); break;
-        }
+        DrawMode();
         DrawBitmap(frontBitmap, BRect(2, 2, 276, 116), BRect(0, 0, 276, 116));
         SwapBitmaps();
         window->Unlock();
     }
     release_sem(frameSem);
+}
+
+void SpectrumView::RunEffect() {
+    switch (frameSettings.effect) {
+        case kSmokeEffect: SmokeBlur(); break;
+        case kWindEffect: CircleBlur(); break;
+        default: Warp(); break;
+    }
+}
+
+void SpectrumView::DrawMode() {
+    switch (frameMode) {
+        case kRingsMode: DrawRings(); break;
+        case kBarsMode: DrawBars(); break;
+        case kFlamesMode: DrawFlames(); break;
+        default: DrawWave(); break;
+    }
 }
 
 void SpectrumView::ClearBitmapEdges() {

@@ -64,6 +64,12 @@ public:
     void ClearBitmap();
     void SwapBitmaps();
 
+    // The effect the frame's settings choose (0 smoke, 1 wind, anything else
+    // fire) and the display mode (0 rings, 1 bars, 2 flames, anything else
+    // wave).
+    void RunEffect();
+    void DrawMode();
+
     // Full-frame effects: read backBitmap, write frontBitmap.
     void SmokeBlur();
     void CircleBlur();

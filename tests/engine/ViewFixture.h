@@ -134,20 +134,7 @@ protected:
     // Calls the display mode as DrawSpectrum would for `mode`.
     void DrawMode(int32 mode) {
         view->frameMode = mode;
-        switch (mode) {
-            case kRingsMode:
-                view->DrawRings();
-                break;
-            case kBarsMode:
-                view->DrawBars();
-                break;
-            case kFlamesMode:
-                view->DrawFlames();
-                break;
-            default:
-                view->DrawWave();
-                break;
-        }
+        view->DrawMode();
     }
 
     uint8* Row(BBitmap* bitmap, int32 y) const {
