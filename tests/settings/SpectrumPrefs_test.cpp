@@ -260,35 +260,18 @@ TEST_F(SpectrumPrefsTest, SetDefaultsLeavesTheFileAndTheReservedBytes) {
     EXPECT_EQ(Stored(), expected);
 }
 
-// Type, content or link target of every entry below `root`.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
-        if (entry.is_symlink()) {
-            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_regular_file()) {
-            const Bytes bytes = test::ReadFile(entry.path());
-            entries[name] = "file " + std::string(bytes.begin(), bytes.end());
-        } else {
-            entries[name] = entry.is_directory() ? "directory" : "other";
-        }
-    }
-    return entries;
-}
-
 // Builds the settings in `directory` below `place` (in `place` itself when
 // empty) and saves them: whatever stands in the way of the file, the settings
 // run on the defaults and nothing below `place` is changed.
 void ExpectUnusable(const test::TempDir& place, const std::string& directory = "") {
-    const auto before = Snapshot(place.Path());
+    const auto before = test::DirectoryTree(place.Path());
     {
         const auto prefs = LoadFrom(directory.empty() ? place.Path().string() : place.PathOf(directory));
         ExpectDefaults(*prefs);
         EXPECT_FALSE(prefs->file.IsWritable());
         prefs->Save();
     }
-    EXPECT_EQ(Snapshot(place.Path()), before);
+    EXPECT_EQ(test::DirectoryTree(place.Path()), before);
 }
 
 TEST_F(SpectrumPrefsTest, SomethingElseInPlaceOfTheFileIsLeftAlone) {

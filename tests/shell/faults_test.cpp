@@ -41,23 +41,6 @@ constexpr int kPulses = 24;
 // Every sixth pulse the window is also disturbed, and redraws once.
 constexpr int kDisturbances = kPulses / 6;
 
-// Type, content or link target of every entry below `root`.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
-        if (entry.is_symlink()) {
-            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_regular_file()) {
-            const test::Bytes bytes = test::ReadFile(entry.path());
-            entries[name] = "file " + std::string(bytes.begin(), bytes.end());
-        } else {
-            entries[name] = entry.is_directory() ? "directory" : "other";
-        }
-    }
-    return entries;
-}
-
 // The plug-in of one test: the built add-on on settings in `settingsDirectory`
 // (below the test's own temporary directory), with every frame it draws
 // counted.
@@ -231,7 +214,7 @@ TEST_P(SettingsFileTrouble, RunsOnWhatItCanReadAndWritesOnlyItsFile) {
     Make(c, SettingsFile(), root.Path());
     const bool present = fs::is_regular_file(fs::symlink_status(SettingsFile()));
     const test::Bytes original = present ? test::ReadFile(SettingsFile()) : test::Bytes{};
-    auto before = Tree(root.Path());
+    auto before = test::DirectoryTree(root.Path());
 
     VisualizationPlugin* plugin = Load();
     ASSERT_NE(plugin, nullptr);
@@ -250,7 +233,7 @@ TEST_P(SettingsFileTrouble, RunsOnWhatItCanReadAndWritesOnlyItsFile) {
     host.Close();
     EXPECT_TRUE(test::Screen().Alerts().empty()) << "the settings file never causes an alert";
 
-    auto after = Tree(root.Path());
+    auto after = test::DirectoryTree(root.Path());
     if (c.usable) {
         ExpectSavedImage(original, test::ReadFile(SettingsFile()));
         const std::string name = fs::relative(SettingsFile(), root.Path()).string();

@@ -73,4 +73,20 @@ bool PermissionsIgnored() {
     return geteuid() == 0;
 }
 
+std::map<std::string, std::string> DirectoryTree(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_symlink()) {
+            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            const Bytes bytes = ReadFile(entry.path());
+            entries[name] = "file " + std::string(bytes.begin(), bytes.end());
+        } else {
+            entries[name] = entry.is_directory() ? "directory" : "other";
+        }
+    }
+    return entries;
+}
+
 }  // namespace test

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ private:
 // The whole content of the file at `path`; empty (and a failed test) when it
 // cannot be read.
 Bytes ReadFile(const std::filesystem::path& path);
+
+// Type, content or link target of every entry below `root`, by path
+// relative to it: what a test compares to see that nothing else changed.
+std::map<std::string, std::string> DirectoryTree(const std::filesystem::path& root);
 
 // The content of the committed fixture tests/fixtures/`name`.
 Bytes ReadFixture(const std::string& name);
