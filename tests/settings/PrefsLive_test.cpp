@@ -13,10 +13,10 @@
 #include "kit/screen/Input.h"
 #include "settings/ColorWin.h"
 #include "tests/settings/PrefsFixture.h"
+#include "tests/support/AddOn.h"
 
 namespace {
 
-constexpr const char* kAddOn = PYREWICK_BINARY_DIR "/vis_Pyrewick.so";
 constexpr bigtime_t kPulse = 16777;
 constexpr uint32 kBlue = 0x0000FF;
 
@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         test::Screen().ClearAlerts();
         std::string error;
-        ASSERT_TRUE(host.Load(kAddOn, dir.Path().string(), &error)) << error;
+        ASSERT_TRUE(host.Load(test::kAddOnPath, dir.Path().string(), &error)) << error;
         plugin = host.Plugin();
         ASSERT_TRUE(plugin->Init());
         display = test::Screen().FindWindow("Pyre Wick");

@@ -27,6 +27,7 @@
 #include "kit/interface/Window.h"
 #include "settings/ModeSettings.h"
 #include "shell/VisualizationPlugin.h"
+#include "tests/support/AddOn.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScreen.h"
 
@@ -34,7 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kAddOn = PYREWICK_BINARY_DIR "/vis_Pyrewick.so";
 constexpr const char* kSettingsName = "vis_Pyrewick Preferences";
 constexpr size_t kImageSize = 181;
 constexpr int kPulses = 24;
@@ -60,7 +60,7 @@ protected:
 
     VisualizationPlugin* Load() {
         std::string error;
-        EXPECT_TRUE(host.Load(kAddOn, SettingsDirectory().string(), &error)) << error;
+        EXPECT_TRUE(host.Load(test::kAddOnPath, SettingsDirectory().string(), &error)) << error;
         return host.Plugin();
     }
 

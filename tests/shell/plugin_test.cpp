@@ -16,12 +16,12 @@
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/Window.h"
 #include "shell/VisualizationPlugin.h"
+#include "tests/support/AddOn.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScreen.h"
 
 namespace {
 
-constexpr const char* kAddOn = PYREWICK_BINARY_DIR "/vis_Pyrewick.so";
 
 // Counts the frames the display window draws.
 class FrameCounter {
@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         test::Screen().ClearAlerts();
         std::string error;
-        ASSERT_TRUE(host.Load(kAddOn, dir.Path().string(), &error)) << error;
+        ASSERT_TRUE(host.Load(test::kAddOnPath, dir.Path().string(), &error)) << error;
         plugin = host.Plugin();
     }
 
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST(PluginEntry, NewPluginWritesOneIntoTheStatusWordAndNamesThePlugin) {
-    void* image = dlopen(kAddOn, RTLD_NOW | RTLD_LOCAL);
+    void* image = dlopen(test::kAddOnPath, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(image, nullptr) << dlerror();
     auto entry = reinterpret_cast<NewPluginFunction>(dlsym(image, "NewPlugin"));
     ASSERT_NE(entry, nullptr);
@@ -180,7 +180,7 @@ TEST_F(PluginLife, TheWindowOpensWhereItWasLeft) {
 
     host::PluginHost again;
     std::string error;
-    ASSERT_TRUE(again.Load(kAddOn, dir.Path().string(), &error)) << error;
+    ASSERT_TRUE(again.Load(test::kAddOnPath, dir.Path().string(), &error)) << error;
     ASSERT_TRUE(again.Plugin()->Init());
     window = Window();
     ASSERT_TRUE(window->Lock());
@@ -252,7 +252,7 @@ TEST(PluginCleanup, CleanupWhileTheWindowPulsesNeverDeadlocks) {
         test::TempDir dir;
         host::PluginHost host;
         std::string error;
-        ASSERT_TRUE(host.Load(kAddOn, dir.Path().string(), &error)) << error;
+        ASSERT_TRUE(host.Load(test::kAddOnPath, dir.Path().string(), &error)) << error;
         ASSERT_TRUE(host.Plugin()->Init());
         std::atomic<bool> stop{false};
         std::thread pulser([&] {
