@@ -22,9 +22,16 @@
 //      keys with modifiers (Ctrl or Alt is B_COMMAND_KEY), close requests,
 //      activation
 //  [x] modal alerts
-//  [x] the real clock; no busy waiting (SDL_WaitEvent, woken by a user event)
+//  [x] the real clock; no busy waiting: on X11 the screen thread sleeps in
+//      poll() on the display connection and an event descriptor, elsewhere
+//      in SDL_WaitEvent, woken by a user event
 #include "kit/sdl/SdlScreen.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +88,13 @@ int32 EchoAlert(const AlertRequest& request) {
 
 }  // namespace
 
+SdlScreen::Impl::Impl(int32 zoomFactor)
+    : zoom(zoomFactor < 1 ? 1 : zoomFactor), wakeDescriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+SdlScreen::Impl::~Impl() {
+    if (wakeDescriptor >= 0) close(wakeDescriptor);
+}
+
 SdlScreen::SdlScreen(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SdlScreen::~SdlScreen() {
@@ -128,8 +142,10 @@ void SdlScreen::Impl::Run(std::string* error, std::function<void()> started) {
         accepting = true;
     }
     started();
-    SDL_Event event;
-    while (!quitting && SDL_WaitEvent(&event)) HandleEvent(event);
+    while (!quitting) {
+        DrainEvents();
+        if (!quitting) WaitForWork();
+    }
     {
         std::lock_guard<std::mutex> guard(mutex);
         accepting = false;
@@ -139,16 +155,53 @@ void SdlScreen::Impl::Run(std::string* error, std::function<void()> started) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void SdlScreen::Impl::DrainEvents() {
+    RunCommands();
+    // Each SDL_PollEvent reads what the X server has sent, also what Xlib
+    // took in while the commands waited for replies, so once it comes back
+    // empty nothing is left that poll() would not see arrive.
+    SDL_Event event;
+    while (!quitting && SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void SdlScreen::Impl::WaitForWork() {
+    if (displayDescriptor < 0 || wakeDescriptor < 0) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event)) HandleEvent(event);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        waitsInSdl = false;
+    }
+    pollfd watched[2] = {{displayDescriptor, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
+    while (poll(watched, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (watched[1].revents & POLLIN) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(wakeDescriptor, &count, sizeof count);
+    }
+}
+
 bool SdlScreen::Impl::Post(std::function<void()> command) {
     bool wake = false;
+    bool inSdl = false;
     {
         std::lock_guard<std::mutex> guard(mutex);
         if (!accepting) return false;
         commands.push_back(std::move(command));
         wake = !wakePending;
         wakePending = true;
+        inSdl = waitsInSdl;
     }
-    if (wake) {
+    if (!wake) return true;
+    // Both while the thread may still be on its way from SDL_WaitEvent to
+    // poll(); a wake-up too many only costs a turn of the loop.
+    if (wakeDescriptor >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wakeDescriptor, &one, sizeof one);
+    }
+    if (inSdl) {
         SDL_Event event{};
         event.type = wakeEvent;
         SDL_PushEvent(&event);

@@ -62,16 +62,24 @@ struct SdlWindow {
 };
 
 struct SdlScreen::Impl {
-    explicit Impl(int32 zoomFactor) : zoom(zoomFactor < 1 ? 1 : zoomFactor) {}
+    explicit Impl(int32 zoomFactor);
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     const int32 zoom;
     std::thread thread;
-    Uint32 wakeEvent = 0;
+    // Wakes the screen thread while it waits on the display connection: an
+    // event descriptor costs one write, where an SDL user event would be a
+    // trip through the X server.
+    const int wakeDescriptor;
+    Uint32 wakeEvent = 0;  // wakes it while it waits in SDL_WaitEvent
 
     // Any thread, under `mutex`.
     std::mutex mutex;
     std::deque<std::function<void()>> commands;
     bool wakePending = false;
+    bool waitsInSdl = true;  // until the display connection is known
     bool accepting = false;  // the screen thread runs and takes work
     std::unordered_map<BWindow*, std::shared_ptr<SdlWindow>> windows;
     BRect kitFrame;
@@ -80,6 +88,7 @@ struct SdlScreen::Impl {
 
     // Screen thread.
     bool quitting = false;
+    int displayDescriptor = -1;  // the X connection, once a window exists
     std::unordered_map<Uint32, std::shared_ptr<SdlWindow>> byId;
     std::vector<sdl::PixelRect> displays;
     uint32 heldButtons = 0;
@@ -87,6 +96,10 @@ struct SdlScreen::Impl {
 
     // SdlScreen.cpp: the thread and its work queue.
     void Run(std::string* error, std::function<void()> started);
+    // Runs the queued commands and every event SDL has, until neither is
+    // left, then sleeps until there is more.
+    void DrainEvents();
+    void WaitForWork();
     // Queues `command` for the screen thread and wakes it. False (and the
     // command dropped) once the screen is shut down. Any thread.
     bool Post(std::function<void()> command);
@@ -136,5 +149,8 @@ uint32 TranslateModifiers(Uint16 modifiers);
 // SdlX11.cpp. The pointer's position on the display, asked of the X server;
 // false when `window` is not on X11. Screen thread.
 bool QueryX11Pointer(SDL_Window* window, int32* x, int32* y);
+// The descriptor of the connection to the X server that `window` is on; -1
+// when it is not on X11. Screen thread.
+int X11ConnectionDescriptor(SDL_Window* window);
 
 }  // namespace kit

@@ -73,6 +73,7 @@ bool SdlScreen::Impl::Create(const std::shared_ptr<SdlWindow>& record) {
     }
     record->id = SDL_GetWindowID(record->sdl);
     byId[record->id] = record;
+    if (displayDescriptor < 0) displayDescriptor = X11ConnectionDescriptor(record->sdl);
     record->pixels = placed;
     record->onDisplay = sdl::IsOnAnyDisplay(placed, displays);
     if (placed.x != wanted.x || placed.y != wanted.y)

@@ -1,5 +1,5 @@
-// The X11 side of the SDL screen: where the pointer is on the display, asked
-// of the X server. SDL's motion events are relative to where their window
+// The X11 side of the SDL screen: the connection to the X server, and where
+// the pointer is on the display, asked of the X server. SDL's motion events are relative to where their window
 // was at that instant, which a drag keeps changing, and SDL drops those that
 // repeat the last position in the window, as steps do once a dragged window
 // has caught up with the pointer; its global pointer state can lag behind
@@ -11,11 +11,25 @@
 
 namespace kit {
 
-bool QueryX11Pointer(SDL_Window* window, int32* x, int32* y) {
+namespace {
+
+Display* X11DisplayOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    Display* display = info.info.x11.display;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+}  // namespace
+
+int X11ConnectionDescriptor(SDL_Window* window) {
+    Display* display = X11DisplayOf(window);
+    return display ? ConnectionNumber(display) : -1;
+}
+
+bool QueryX11Pointer(SDL_Window* window, int32* x, int32* y) {
+    Display* display = X11DisplayOf(window);
+    if (!display) return false;
     Window root = 0;
     Window child = 0;
     int rootX = 0;
