@@ -393,14 +393,22 @@ AudioClip MakeDemoSong(int64_t micros) {
     const int64_t frames = FramesForMicros(micros, kDemoSampleRate);
     clip.samples.resize(static_cast<size_t>(frames * kDemoChannels));
 
+    // One piece is synthesised and the rest copied: a long live session
+    // should not spend its first moments composing minutes of music.
+    const int64_t synthesised = std::min(frames, StepStartFrame(kStepsPerPiece));
     DemoMix mix;
     int64_t nextStep = 0;
     float* out = clip.samples.data();
-    for (int64_t frame = 0; frame < frames; ++frame) {
+    for (int64_t frame = 0; frame < synthesised; ++frame) {
         if (StepStartFrame(nextStep) == frame) mix.StartStep(nextStep++);
         const Pan sample = mix.Next();
         *out++ = sample.left;
         *out++ = sample.right;
+    }
+    const auto piece = clip.samples.begin() + synthesised * kDemoChannels;
+    for (auto copy = piece; copy != clip.samples.end();) {
+        const auto count = std::min(piece - clip.samples.begin(), clip.samples.end() - copy);
+        copy = std::copy_n(clip.samples.begin(), count, copy);
     }
     return clip;
 }

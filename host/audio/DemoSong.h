@@ -16,8 +16,8 @@ inline constexpr int64_t kDemoLengthMicros = 15'000'000;
 
 // Synthesises `micros` microseconds of the demo (rounded up to a whole
 // frame), stereo at 44.1 kHz, named "demo". Longer requests repeat the
-// piece. The first frames are the same whatever length is asked for. Samples
-// stay within -1..1. Any thread.
+// piece sample for sample. The first frames are the same whatever length is
+// asked for. Samples stay within -1..1. Any thread.
 AudioClip MakeDemoSong(int64_t micros = kDemoLengthMicros);
 
 }  // namespace host

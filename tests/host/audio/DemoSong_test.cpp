@@ -29,7 +29,10 @@ TEST(DemoSong, IsTheSameOnEveryRunWhateverLengthIsAskedFor) {
     EXPECT_EQ(host::MakeDemoSong(1'000'000).samples, shorter.samples);
     ASSERT_EQ(shorter.FrameCount(), 44100);
     EXPECT_TRUE(std::equal(shorter.samples.begin(), shorter.samples.end(), longer.samples.begin()));
-    EXPECT_EQ(host::MakeDemoSong(40'000'000).FrameCount(), 40 * 44100) << "longer requests repeat the piece";
+    const host::AudioClip repeated = host::MakeDemoSong(40'000'000);
+    ASSERT_EQ(repeated.FrameCount(), 40 * 44100);
+    const auto piece = repeated.samples.begin() + 15 * 44100 * 2;
+    EXPECT_TRUE(std::equal(piece, repeated.samples.end(), repeated.samples.begin())) << "the piece repeats";
 }
 
 TEST(DemoSong, LightsEveryBandAndKeepsEveryBandMoving) {
