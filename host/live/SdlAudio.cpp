@@ -21,8 +21,11 @@
 namespace host {
 namespace {
 
-constexpr Uint16 kOutputBufferFrames = 1024;
-constexpr Uint16 kCaptureBufferFrames = 512;
+// Each buffer wakes SDL's audio thread once. The picture does not need short
+// buffers: the output latency is allowed for, and a capture buffer is far
+// shorter than the analysis window.
+constexpr Uint16 kOutputBufferFrames = 2048;
+constexpr Uint16 kCaptureBufferFrames = 1024;
 constexpr int kCaptureRate = 44100;
 constexpr size_t kCaptureRingFrames = 1 << 15;
 constexpr const char* kMonitorPrefix = "Monitor of ";
