@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "kit/kernel/OS.h"
+
 namespace host {
 
 Feeder::Feeder(LiveSource& source, PluginHost& plugin, std::function<bool()> canBeSeen,
@@ -17,7 +19,10 @@ void Feeder::Start() {
         std::lock_guard<std::mutex> guard(mutex_);
         stop_ = false;
     }
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        kit::NameThisThread("feeder");
+        Run();
+    });
 }
 
 void Feeder::Stop() {

@@ -14,6 +14,7 @@
 #include "host/live/Feeder.h"
 #include "host/live/TerminalKeys.h"
 #include "host/render/PluginHost.h"
+#include "kit/kernel/OS.h"
 #include "kit/sdl/SdlScreen.h"
 
 namespace host {
@@ -68,6 +69,7 @@ public:
         Join();
         open_ = true;
         thread_ = std::thread([this] {
+            kit::NameThisThread("about");
             plugin_->About(false);
             open_ = false;
         });

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "host/video/Interrupt.h"
+#include "kit/kernel/OS.h"
 
 namespace host {
 
@@ -17,7 +18,10 @@ constexpr auto kInterruptPoll = std::chrono::milliseconds(20);
 
 FrameSender::FrameSender(int fd, size_t frameWords, size_t capacity) : fd_(fd) {
     spare_.resize(capacity == 0 ? 1 : capacity, std::vector<uint32_t>(frameWords));
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        kit::NameThisThread("frame sender");
+        Run();
+    });
 }
 
 FrameSender::~FrameSender() {

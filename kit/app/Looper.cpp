@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "kit/app/AppDefs.h"
+#include "kit/kernel/OS.h"
 
 namespace kit {
 
@@ -166,7 +167,8 @@ status_t BLooper::Run() {
         core_->running = true;
     }
     std::shared_ptr<kit::LooperCore> core = core_;
-    std::thread thread([core] {
+    std::thread thread([core, name = std::string(Name())] {
+        kit::NameThisThread(name.c_str());
         {
             std::lock_guard<std::mutex> guard(core->mutex);
             core->thread = std::this_thread::get_id();

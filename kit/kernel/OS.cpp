@@ -1,5 +1,7 @@
 #include "kit/kernel/OS.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -96,3 +98,9 @@ status_t get_sem_count(sem_id sem, int32* count) {
 bigtime_t real_time_clock_usecs() { return kit::CurrentScreen().Now(); }
 
 int32 current_workspace() { return kit::CurrentScreen().CurrentWorkspace(); }
+
+void kit::NameThisThread(const char* name) {
+    constexpr size_t kLongest = 15;
+    const std::string cut = std::string(name ? name : "").substr(0, kLongest);
+    pthread_setname_np(pthread_self(), cut.c_str());
+}

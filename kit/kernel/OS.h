@@ -1,4 +1,5 @@
-// Kernel services: counting semaphores and the microsecond clock.
+// Kernel services: counting semaphores, the microsecond clock and thread
+// names.
 //
 // Every function here may be called from any thread.
 #pragma once
@@ -34,3 +35,11 @@ bigtime_t real_time_clock_usecs();
 
 // Index (0..31) of the workspace being shown on the screen.
 int32 current_workspace();
+
+namespace kit {
+
+// Names the calling thread for debuggers and `top -H`; names longer than the
+// system allows (15 bytes) are cut short.
+void NameThisThread(const char* name);
+
+}  // namespace kit

@@ -38,6 +38,7 @@
 #include <future>
 
 #include "kit/interface/Alert.h"
+#include "kit/kernel/OS.h"
 #include "kit/interface/Window.h"
 #include "kit/sdl/SdlScreenImpl.h"
 
@@ -128,6 +129,7 @@ SdlScreen* SdlScreen::Install(const SdlScreenOptions& options, std::string* erro
 }
 
 void SdlScreen::Impl::Run(std::string* error, std::function<void()> started) {
+    NameThisThread("screen");
     SetHints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
