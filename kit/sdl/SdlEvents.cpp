@@ -138,8 +138,12 @@ void SdlScreen::Impl::OnWindowEvent(const SDL_WindowEvent& event) {
             UpdateSight(*record);
             if (!record->minimized) Repaint(*record);
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // SDL makes a new surface for the new size on the next request.
+            WithdrawTarget(*record);
+            Repaint(*record);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
             Repaint(*record);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -330,9 +330,14 @@ void SdlScreen::Present(BWindow* window) {
     bool queue = false;
     {
         std::lock_guard<std::mutex> guard(record->stageMutex);
-        record->staged = window->Content();
-        record->stagedWidth = window->ContentWidth();
-        record->stagedHeight = window->ContentHeight();
+        if (record->target) {
+            impl_->PaintTarget(*record, window->Content().data(), window->ContentWidth(), window->ContentHeight());
+        } else {
+            record->staged = window->Content();
+            record->stagedWidth = window->ContentWidth();
+            record->stagedHeight = window->ContentHeight();
+            record->stagedFresh = true;
+        }
         queue = !record->presentQueued;
         record->presentQueued = true;
     }

@@ -36,12 +36,21 @@ struct SdlWindow {
     bool moveQueued = false;
     bool seen = false;  // shown and visible to the user
 
-    // Any thread, under `stageMutex`: the content last presented.
+    // Any thread, under `stageMutex`. Once the window is on the display,
+    // Present paints its content straight into the window surface's pixels
+    // (`target`, published by the screen thread, which holds the lock while
+    // it has SDL make, replace or show the surface); before that, and for
+    // surfaces of other pixel formats, it leaves a copy in `staged`.
     std::mutex stageMutex;
     std::vector<uint32> staged;
     int32 stagedWidth = 0;
     int32 stagedHeight = 0;
     bool presentQueued = false;
+    bool stagedFresh = false;  // `staged` holds a frame not yet taken
+    uint32* target = nullptr;
+    std::size_t targetStride = 0;  // in pixels
+    int32 targetWidth = 0;         // in content pixels, after the zoom
+    int32 targetHeight = 0;
 
     // Screen thread.
     SDL_Window* sdl = nullptr;
@@ -51,6 +60,9 @@ struct SdlWindow {
     std::vector<uint32> content;
     int32 contentWidth = 0;
     int32 contentHeight = 0;
+    // Frames have gone straight to a surface since `content` was taken, so
+    // it may be older than what the window last presented.
+    bool contentStale = false;
     std::vector<uint32> scratch;  // for surfaces of another pixel format
     bool shown = false;
     bool mapped = false;
@@ -119,6 +131,16 @@ struct SdlScreen::Impl {
     void Destroy(const std::shared_ptr<SdlWindow>& record);
     void TakeStaged(SdlWindow& record);
     void Repaint(SdlWindow& record);
+    // Both with record.stageMutex held: show the surface, painting it first
+    // when it is new; paint `content` into a new surface and publish it as
+    // the target when Present can paint it.
+    void ShowSurface(SdlWindow& record);
+    bool PaintSurface(SdlWindow& record);
+    // Paints content pixels into the published target, zoomed and clipped.
+    // Any thread, with record.stageMutex held.
+    void PaintTarget(SdlWindow& record, const uint32* pixels, int32 width, int32 height);
+    // Stops Present painting into the surface, before SDL may free it.
+    void WithdrawTarget(SdlWindow& record);
     // Tells the kit when the window came into or went out of sight.
     void UpdateSight(SdlWindow& record);
     void CloseAll();

@@ -1,5 +1,7 @@
 // The SDL screen's windows on the display: made at their first showing,
-// moved, painted and ended on the screen thread.
+// moved, shown and ended on the screen thread. Their pixels are painted by
+// Present on each window's own thread, straight into the window surface
+// once SDL has made it, so a frame is copied once on its way to the display.
 #include <algorithm>
 #include <cstdio>
 
@@ -128,6 +130,7 @@ void SdlScreen::Impl::Destroy(const std::shared_ptr<SdlWindow>& record) {
     if (!record->sdl) return;
     const bool hadKeyboard = record->mapped && IsPopUp(*record);
     byId.erase(record->id);
+    WithdrawTarget(*record);
     SDL_DestroyWindow(record->sdl);
     record->sdl = nullptr;
     if (focusedId == record->id) focusedId = 0;
@@ -140,39 +143,73 @@ void SdlScreen::Impl::RestoreFocus() {
 }
 
 void SdlScreen::Impl::TakeStaged(SdlWindow& record) {
-    {
-        std::lock_guard<std::mutex> guard(record.stageMutex);
+    std::lock_guard<std::mutex> guard(record.stageMutex);
+    record.presentQueued = false;
+    if (record.stagedFresh) {
         record.content.swap(record.staged);
         record.contentWidth = record.stagedWidth;
         record.contentHeight = record.stagedHeight;
-        record.presentQueued = false;
+        record.stagedFresh = false;
+        record.contentStale = false;
+        // Staged before the target was published: paint it there now.
+        if (record.target) PaintTarget(record, record.content.data(), record.contentWidth, record.contentHeight);
     }
-    Repaint(record);
+    ShowSurface(record);
 }
 
 void SdlScreen::Impl::Repaint(SdlWindow& record) {
-    if (!record.sdl || !record.mapped || record.minimized || record.content.empty()) return;
+    std::lock_guard<std::mutex> guard(record.stageMutex);
+    ShowSurface(record);
+}
+
+void SdlScreen::Impl::ShowSurface(SdlWindow& record) {
+    if (!record.sdl || !record.mapped || record.minimized) return;
+    if (!record.target && !PaintSurface(record)) return;
+    SDL_UpdateWindowSurface(record.sdl);
+}
+
+bool SdlScreen::Impl::PaintSurface(SdlWindow& record) {
     SDL_Surface* surface = SDL_GetWindowSurface(record.sdl);
-    if (!surface) return;
+    if (!surface) return false;
     const int32 width = std::min(record.contentWidth, surface->w / zoom);
     const int32 height = std::min(record.contentHeight, surface->h / zoom);
-    if (width <= 0 || height <= 0) return;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    const size_t stride = static_cast<size_t>(record.contentWidth);
-    if (IsWordFormat(surface)) {
-        sdl::ZoomCopy(record.content.data(), width, height, stride, zoom,
-                      static_cast<uint32*>(surface->pixels), static_cast<size_t>(surface->pitch) / 4);
-    } else {
-        const int32 outWidth = width * zoom;
-        const int32 outHeight = height * zoom;
-        record.scratch.resize(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight));
-        sdl::ZoomCopy(record.content.data(), width, height, stride, zoom, record.scratch.data(),
-                      static_cast<size_t>(outWidth));
-        SDL_ConvertPixels(outWidth, outHeight, SDL_PIXELFORMAT_ARGB8888, record.scratch.data(), outWidth * 4,
-                          surface->format->format, surface->pixels, surface->pitch);
+    const bool direct = IsWordFormat(surface) && !SDL_MUSTLOCK(surface);
+    if (direct) {
+        record.target = static_cast<uint32*>(surface->pixels);
+        record.targetStride = static_cast<size_t>(surface->pitch) / 4;
+        record.targetWidth = surface->w / zoom;
+        record.targetHeight = surface->h / zoom;
+        // SDL replaced a surface that frames went to: ask for them again.
+        if (record.contentStale) DeliverExpose(record.window);
+        record.contentStale = true;
     }
+    if (record.content.empty() || width <= 0 || height <= 0) return false;
+    if (direct) {
+        PaintTarget(record, record.content.data(), record.contentWidth, record.contentHeight);
+        return true;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    const int32 outWidth = width * zoom;
+    const int32 outHeight = height * zoom;
+    record.scratch.resize(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight));
+    sdl::ZoomCopy(record.content.data(), width, height, static_cast<size_t>(record.contentWidth), zoom,
+                  record.scratch.data(), static_cast<size_t>(outWidth));
+    SDL_ConvertPixels(outWidth, outHeight, SDL_PIXELFORMAT_ARGB8888, record.scratch.data(), outWidth * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(record.sdl);
+    return true;
+}
+
+void SdlScreen::Impl::PaintTarget(SdlWindow& record, const uint32* pixels, int32 width, int32 height) {
+    const int32 columns = std::min(width, record.targetWidth);
+    const int32 rows = std::min(height, record.targetHeight);
+    if (columns <= 0 || rows <= 0) return;
+    sdl::ZoomCopy(pixels, columns, rows, static_cast<size_t>(width), zoom, record.target, record.targetStride);
+}
+
+void SdlScreen::Impl::WithdrawTarget(SdlWindow& record) {
+    std::lock_guard<std::mutex> guard(record.stageMutex);
+    record.target = nullptr;
 }
 
 void SdlScreen::Impl::UpdateSight(SdlWindow& record) {
@@ -188,6 +225,7 @@ void SdlScreen::Impl::UpdateSight(SdlWindow& record) {
 
 void SdlScreen::Impl::CloseAll() {
     for (auto& entry : byId) {
+        WithdrawTarget(*entry.second);
         SDL_DestroyWindow(entry.second->sdl);
         entry.second->sdl = nullptr;
     }
