@@ -14,7 +14,7 @@ BUILD_TYPE=${BUILD_TYPE:-Release}
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsndfile1-dev libkissfft-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   ffmpeg xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
 )
 

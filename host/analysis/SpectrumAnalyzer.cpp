@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace host {
@@ -23,11 +24,11 @@ int WindowFramesFor(int sampleRate) {
         std::max(kFewestFrames, (scaled + kReferenceSampleRate / 2) / kReferenceSampleRate));
 }
 
-// Zero-padding to twice the window (or a little more, to a size KissFFT
-// does fast) samples the spectrum every half resolution, at almost the same
+// Zero-padding to twice the window (or a little more, to a size FFTW does
+// fast) samples the spectrum every half resolution, at almost the same
 // frequencies at every rate, so narrow bands measure alike everywhere.
 int FftSizeFor(int sampleRate) {
-    return kiss_fftr_next_fast_size_real(2 * WindowFramesFor(sampleRate));
+    return FastFftSize(2 * WindowFramesFor(sampleRate));
 }
 
 std::array<double, kBandCount + 1> ComputeBandEdges() {
@@ -65,11 +66,7 @@ int64_t PulseCountForFrames(int64_t frames, int sampleRate) {
 }
 
 BandAnalyzer::BandAnalyzer(int sampleRate)
-    : fftSize_(FftSizeFor(sampleRate)),
-      fft_(kiss_fftr_alloc(fftSize_, 0, nullptr, nullptr)),
-      window_(static_cast<size_t>(WindowFramesFor(sampleRate))),
-      frame_(static_cast<size_t>(fftSize_)),
-      spectrum_(static_cast<size_t>(fftSize_ / 2 + 1)) {
+    : fft_(FftSizeFor(sampleRate)), window_(static_cast<size_t>(WindowFramesFor(sampleRate))) {
     assert(sampleRate > 0 && "BandAnalyzer needs a positive sample rate");
     double windowEnergy = 0.0;
     const double length = static_cast<double>(window_.size());
@@ -80,15 +77,15 @@ BandAnalyzer::BandAnalyzer(int sampleRate)
     }
     // A sine of amplitude A puts N * A^2 / 4 * energy into the positive bins;
     // this scale turns that into A^2, so a full-scale sine reads 0 dB.
-    powerScale_ = static_cast<float>(4.0 / (fftSize_ * windowEnergy));
+    powerScale_ = static_cast<float>(4.0 / (fft_.Size() * windowEnergy));
     PlaceBands(sampleRate);
 }
 
 void BandAnalyzer::PlaceBands(int sampleRate) {
     // Bin k stands for the frequencies k - 1/2 .. k + 1/2 (in bins); the bins
     // of a band are those whose stretch overlaps it, weighted by the overlap.
-    const double binsPerHz = static_cast<double>(fftSize_) / sampleRate;
-    const double nyquistBin = fftSize_ / 2;
+    const double binsPerHz = static_cast<double>(fft_.Size()) / sampleRate;
+    const double nyquistBin = fft_.Size() / 2;
     const auto& edges = BandEdgesHz();
     for (size_t band = 0; band < bands_.size(); ++band) {
         const double low = std::min(edges[band] * binsPerHz, nyquistBin);
@@ -105,26 +102,24 @@ void BandAnalyzer::PlaceBands(int sampleRate) {
     }
 }
 
-BandAnalyzer::~BandAnalyzer() {
-    kiss_fftr_free(fft_);
-}
-
 BandPowers BandAnalyzer::Measure(std::span<const float> signal, int64_t centre) {
     const int64_t length = static_cast<int64_t>(window_.size());
     const int64_t start = centre - length / 2;
     const int64_t first = std::clamp<int64_t>(-start, 0, length);
     const int64_t last = std::clamp<int64_t>(static_cast<int64_t>(signal.size()) - start, first, length);
-    // frame_ beyond the window stays zero from construction.
-    std::fill(frame_.begin(), frame_.begin() + first, 0.0f);
+    // The frame beyond the window stays zero from construction.
+    const std::span<float> frame = fft_.Input();
+    std::fill(frame.begin(), frame.begin() + first, 0.0f);
     for (int64_t i = first; i < last; ++i)
-        frame_[static_cast<size_t>(i)] =
+        frame[static_cast<size_t>(i)] =
             signal[static_cast<size_t>(start + i)] * window_[static_cast<size_t>(i)];
-    std::fill(frame_.begin() + last, frame_.begin() + length, 0.0f);
-    kiss_fftr(fft_, frame_.data(), spectrum_.data());
+    std::fill(frame.begin() + last, frame.begin() + length, 0.0f);
+    fft_.Run();
 
+    const std::span<const std::complex<float>> spectrum = fft_.Output();
     const auto power = [&](int bin) {
-        const kiss_fft_cpx& c = spectrum_[static_cast<size_t>(bin)];
-        return c.r * c.r + c.i * c.i;
+        const std::complex<float> c = spectrum[static_cast<size_t>(bin)];
+        return c.real() * c.real() + c.imag() * c.imag();
     };
     BandPowers powers{};
     for (size_t band = 0; band < bands_.size(); ++band) {

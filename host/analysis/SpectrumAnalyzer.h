@@ -3,7 +3,7 @@
 //
 // Three stages, each usable alone (docs/analysis.md gives the reasons):
 //   BandAnalyzer  Hann window centred on the pulse's instant, real FFT
-//                 (KissFFT), power summed into 72 logarithmic bands, in dB.
+//                 (FFTW), power summed into 72 logarithmic bands, in dB.
 //   AutoGain      a slow peak follower that lifts quiet music and holds
 //                 loud music below the top, then maps dB onto 0..255.
 //   SpectrumAnalyzer  both, over a whole clip, pulse after pulse.
@@ -11,13 +11,12 @@
 // Objects are not shared: each belongs to the thread that uses it.
 #pragma once
 
-#include <kiss_fftr.h>
-
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "host/analysis/RealFft.h"
 #include "host/audio/AudioClip.h"
 
 namespace host {
@@ -60,7 +59,6 @@ class BandAnalyzer {
 public:
     // Sets up the window and FFT for `sampleRate` (positive).
     explicit BandAnalyzer(int sampleRate);
-    ~BandAnalyzer();
     BandAnalyzer(const BandAnalyzer&) = delete;
     BandAnalyzer& operator=(const BandAnalyzer&) = delete;
 
@@ -72,7 +70,7 @@ public:
     BandPowers Measure(std::span<const float> signal, int64_t centre);
 
     int WindowFrames() const { return static_cast<int>(window_.size()); }
-    int FftSize() const { return fftSize_; }
+    int FftSize() const { return fft_.Size(); }
 
 private:
     // The bins of one band; the first and last may lie partly outside it.
@@ -84,11 +82,8 @@ private:
     };
     void PlaceBands(int sampleRate);
 
-    int fftSize_;
-    kiss_fftr_cfg fft_;
+    RealFft fft_;
     std::vector<float> window_;
-    std::vector<float> frame_;
-    std::vector<kiss_fft_cpx> spectrum_;
     std::array<BandBins, kBandCount> bands_{};
     float powerScale_;
 };
