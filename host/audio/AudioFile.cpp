@@ -98,6 +98,25 @@ int64_t ReadFrames(SNDFILE* file, int channels, int64_t wanted, std::vector<floa
     return total;
 }
 
+// Frames that a lossy stream may fall short of its header's count without
+// being cut: libsndfile's count for Ogg Vorbis, Opus and MP3 comes from
+// granule positions or frame headers and can run a little past what the
+// decoder yields. Less than one codec block; a cut file loses far more.
+constexpr int64_t kLossyCountSlack = 2048;
+
+bool IsLossy(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_VORBIS:
+        case SF_FORMAT_OPUS:
+        case SF_FORMAT_MPEG_LAYER_I:
+        case SF_FORMAT_MPEG_LAYER_II:
+        case SF_FORMAT_MPEG_LAYER_III:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicros, std::string* error) {
@@ -143,7 +162,8 @@ std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicro
     }
     const bool decoderFailed = sf_error(file.get()) != SF_ERR_NO_ERROR;
     const std::string complaint = decoderFailed ? " (" + Reason(sf_strerror(file.get())) + ")" : "";
-    if (lengthKnown && got < wanted) {
+    const int64_t slack = IsLossy(info.format) && !decoderFailed ? kLossyCountSlack : 0;
+    if (lengthKnown && got < wanted - slack) {
         *error = path + ": damaged or truncated: only " + std::to_string(got) + " of " +
                  std::to_string(wanted) + " frames decode" + complaint;
         return std::nullopt;

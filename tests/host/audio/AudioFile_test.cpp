@@ -124,6 +124,16 @@ TEST_P(AudioFileFormats, RefusesACutFileInOneQuietLine) {
     EXPECT_NE(error.find("truncated"), std::string::npos) << error;
 }
 
+// An Ogg Vorbis file made by ffmpeg whose header count (its last granule
+// position) is one frame more than libsndfile decodes: whole, not cut.
+TEST(AudioFile, TakesALossyStreamThatEndsAFrameShortOfItsCount) {
+    const std::string path = std::string(PYREWICK_SOURCE_DIR) + "/tests/fixtures/vorbis-count-past-end.ogg";
+    std::string error;
+    const std::optional<AudioClip> clip = host::LoadAudioFile(path, 0, &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->FrameCount(), 331261);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, AudioFileFormats, ::testing::ValuesIn(kFormats),
                          [](const auto& test) { return std::string(test.param.name); });
 
