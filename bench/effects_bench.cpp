@@ -7,6 +7,8 @@
 // timed alongside. The effects run as the engine chooses
 // them (eight-pixel AVX2 rows for the blurs where the processor has AVX2);
 // .../FourPixelRows shows the blurs' SSE2 rows whatever the processor.
+// .../Cold runs each frame, and the memcpy beside it, with the caches
+// emptied first, as the live player finds them after its 16 ms sleep.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int kRepetitions = 9;
 constexpr double kMinSeconds = 0.05;
+constexpr int kColdIterations = 200;
 
 // A view on default settings (no file), its pictures filled with noise and
 // its levels with a busy spectrum.
@@ -58,26 +61,40 @@ Engine& SharedEngine() {
     return engine;
 }
 
+// Reads through 64 MB, twice the last-level cache, one byte per cache line,
+// so that neither the caches nor the TLB hold anything of a frame.
+void EvictCaches() {
+    static std::vector<uint8> buffer(64 << 20, 1);
+    uint32 sum = 0;
+    for (size_t i = 0; i < buffer.size(); i += 64) sum += buffer[i];
+    benchmark::DoNotOptimize(sum);
+}
+
 // Runs `frame` once per iteration, each time right after a memcpy of one
 // whole frame between the view's two bitmaps, and reports the time of
 // `frame` alone and x_memcpy, the ratio of the two: both are measured side
-// by side, under the same load.
+// by side, under the same load. With `cold`, the caches are emptied before
+// the memcpy and before `frame`, as the live player finds them after its
+// 16 ms sleep; the emptying is not timed.
 template <typename Frame>
-void TimeFrames(benchmark::State& state, SpectrumView& view, Frame frame) {
+void TimeFrames(benchmark::State& state, SpectrumView& view, Frame frame, bool cold = false) {
     using Clock = std::chrono::steady_clock;
     const auto length = static_cast<size_t>(view.backBitmap->BitsLength());
     std::chrono::duration<double> frames{0};
     std::chrono::duration<double> copies{0};
     for (auto _ : state) {
+        if (cold) EvictCaches();
         const auto start = Clock::now();
         std::memcpy(view.frontBitmap->Bits(), view.backBitmap->Bits(), length);
         benchmark::ClobberMemory();
         const auto copied = Clock::now();
+        if (cold) EvictCaches();
+        const auto started = Clock::now();
         frame();
         benchmark::ClobberMemory();
         const auto composed = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(composed - copied).count());
-        frames += composed - copied;
+        state.SetIterationTime(std::chrono::duration<double>(composed - started).count());
+        frames += composed - started;
         copies += copied - start;
     }
     state.counters["x_memcpy"] = frames / copies;
@@ -103,6 +120,12 @@ void EffectAlone(benchmark::State& state, int32 effect, bool mmx) {
     SpectrumView& view = SharedEngine().View();
     view.useMMX = mmx;
     TimeFrames(state, view, [&] { RunEffect(view, effect); });
+}
+
+void EffectCold(benchmark::State& state, int32 effect, bool mmx) {
+    SpectrumView& view = SharedEngine().View();
+    view.useMMX = mmx;
+    TimeFrames(state, view, [&] { RunEffect(view, effect); }, true);
 }
 
 // The blurs' four-pixel rows, which processors without AVX2 run.
@@ -137,13 +160,24 @@ void ComposedFrame(benchmark::State& state, int32 effect, bool mmx, int32 mode) 
 }
 
 template <typename Function, typename... Args>
-void Register(const std::string& name, Function function, Args... args) {
-    benchmark::RegisterBenchmark(name.c_str(), function, args...)
+benchmark::internal::Benchmark* Registered(const std::string& name, Function function, Args... args) {
+    return benchmark::RegisterBenchmark(name.c_str(), function, args...)
         ->Repetitions(kRepetitions)
         ->ReportAggregatesOnly(true)
-        ->MinTime(kMinSeconds)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
+}
+
+template <typename Function, typename... Args>
+void Register(const std::string& name, Function function, Args... args) {
+    Registered(name, function, args...)->MinTime(kMinSeconds);
+}
+
+// A fixed count of iterations: each empties the caches twice, which takes
+// far longer than the frame.
+template <typename Function, typename... Args>
+void RegisterCold(const std::string& name, Function function, Args... args) {
+    Registered(name, function, args...)->Iterations(kColdIterations);
 }
 
 const bool kRegistered = [] {
@@ -160,6 +194,7 @@ const bool kRegistered = [] {
         for (const Named& path : paths) {
             const std::string name = std::string("Effect/") + effect.name + "/" + path.name;
             Register(name, EffectAlone, effect.id, path.id != 0);
+            RegisterCold(name + "/Cold", EffectCold, effect.id, path.id != 0);
             if (effect.id != kFireEffect)
                 Register(name + "/FourPixelRows", FourPixelRows, effect.id, path.id != 0);
         }

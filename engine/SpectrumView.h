@@ -74,7 +74,10 @@ public:
     void SmokeBlur();
     void CircleBlur();
     void Warp();
-    void WarpSub(int x0, int y0, int column, int row);
+    // Composes the blocks of grid row `row` (1..28) and moves its nodes.
+    void WarpSub(int32 row, bool horizontally);
+    // Refreshes warpCooling from warpTable: whoever changes warpTable calls it.
+    void CompactWarpTable();
 
     // Display modes: draw into frontBitmap from levels, peaks and the
     // frame's settings.
@@ -118,6 +121,8 @@ public:
     float peakHang[kBands];
     WarpNode warpGrid[30][70];
     int32 warpTable[120][280];
+    // The low bytes of warpTable, which the warp reads (CompactWarpTable).
+    uint8 warpCooling[120][280]{};
     int32 warpCounter;
     int32 smokeTable[120][280];
     int32 smokeCounter;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 #include "engine/SpectrumView.h"
 #include "engine/pixelquad.h"
@@ -17,6 +16,13 @@ constexpr int32 kTableRows = 120;
 constexpr int32 kGridColumns = 70;
 constexpr int32 kGridRows = 30;
 constexpr int32 kBlockSize = 4;
+constexpr int32 kGridRowBytes = static_cast<int32>(sizeof(WarpNode)) * kGridColumns;
+constexpr int32 kCacheLine = 64;
+// How many pixel rows ahead of the one being composed the warp asks for
+// memory: of the source, whose samples reach up to 9 rows below the row
+// written, and of the output and its cooling.
+constexpr int32 kSourceLead = 12;
+constexpr int32 kOutputLead = 4;
 
 // A fresh draw in [0, 1): rand() scaled by 2^-31, exactly.
 double uniformDraw() {
@@ -55,6 +61,59 @@ void moveNode(WarpNode& node, bool horizontally) {
     node.velocityY = bounce ? -node.velocityY : node.velocityY;
 }
 
+// The pictures and the cooling of one frame.
+struct WarpFrame {
+    const uint8* source;
+    uint8* out;
+    const uint8 (*cooling)[kFrameWidth];
+    int32 bytesPerRow;
+    int32 counter;
+
+    const uint8* SourceRow(int32 y) const { return source + y * bytesPerRow; }
+    uint8* OutRow(int32 y) const { return out + y * bytesPerRow; }
+    // The counter moves the table down the picture, wrapping at its end.
+    const uint8* CoolingRow(int32 y) const {
+        const int32 row = counter + y;
+        return cooling[row >= kTableRows ? row - kTableRows : row];
+    }
+};
+
+WarpFrame frameOf(const SpectrumView& view) {
+    return {static_cast<const uint8*>(view.backBitmap->Bits()), static_cast<uint8*>(view.frontBitmap->Bits()),
+            view.warpCooling, view.backBitmap->BytesPerRow(), view.warpCounter};
+}
+
+// Asks for the cache lines of `length` bytes from `bytes`, to be read or to
+// be written.
+template <int kForWriting>
+void prefetchLines(const void* bytes, int32 length) {
+    const auto* first = static_cast<const char*>(bytes);
+    for (int32 offset = 0; offset < length; offset += kCacheLine)
+        __builtin_prefetch(first + offset, kForWriting);
+}
+
+void prefetchSourceRow(const WarpFrame& frame, int32 y) {
+    prefetchLines<0>(frame.SourceRow(y), frame.bytesPerRow);
+}
+
+void prefetchOutRow(const WarpFrame& frame, int32 y) {
+    prefetchLines<1>(frame.OutRow(y), frame.bytesPerRow);
+    prefetchLines<0>(frame.CoolingRow(y), kFrameWidth);
+}
+
+// The rows that pixel row y's successors use, asked for while it is being
+// composed: the fetches of one row overlap the work on those before it.
+void prefetchAhead(const WarpFrame& frame, int32 y) {
+    if (y + kSourceLead < kFrameHeight) prefetchSourceRow(frame, y + kSourceLead);
+    if (y + kOutputLead < kFrameHeight - kBlockSize) prefetchOutRow(frame, y + kOutputLead);
+}
+
+// The rows of the first pixel rows, which no earlier row asks for.
+void prefetchFirstRows(const WarpFrame& frame) {
+    for (int32 y = 0; y < kBlockSize + kSourceLead; ++y) prefetchSourceRow(frame, y);
+    for (int32 y = kBlockSize; y < kBlockSize + kOutputLead; ++y) prefetchOutRow(frame, y);
+}
+
 // The four neighbourhoods that a block row's two pairs sample, each pair
 // around its own point: the point and its right neighbour, the two above
 // them, the two below-right and the two below-left.
@@ -65,13 +124,6 @@ struct Samples {
     Vector belowLeft;
 };
 
-Samples samplesAround(const uint8* first, const uint8* second, const uint8* firstBelowLeft,
-                      const uint8* secondBelowLeft, int32 bytesPerRow) {
-    return {Quad::LoadPairs(first, second), Quad::LoadPairs(first - bytesPerRow, second - bytesPerRow),
-            Quad::LoadPairs(first + bytesPerRow + kPixelBytes, second + bytesPerRow + kPixelBytes),
-            Quad::LoadPairs(firstBelowLeft, secondBelowLeft)};
-}
-
 // The two pixels left of and at `pixel`, of column x >= 0; column -1 reads
 // as black, built in `edge`.
 const uint8* leftPairOf(const uint8* pixel, int32 x, uint8 (&edge)[8]) {
@@ -81,87 +133,155 @@ const uint8* leftPairOf(const uint8* pixel, int32 x, uint8 (&edge)[8]) {
     return edge;
 }
 
-}  // namespace
-
-// Flattened: the blocks and their rows are inlined into the frame's loop.
-[[gnu::flatten]] void SpectrumView::Warp() {
-    const bool horizontally = roundHalfUp(3.0 * uniformDraw()) == 1;
-    // Block (c, r) is the last of the four blocks that use node (c, r), so
-    // moving it right after its block leaves every block the positions of
-    // the start of the frame.
-    for (int32 row = 1; row < kGridRows - 1; ++row) {
-        for (int32 column = 1; column < kGridColumns - 1; ++column) {
-            WarpSub(kBlockSize * column, kBlockSize * row, column, row);
-            moveNode(warpGrid[row][column], horizontally);
-        }
-    }
-    if (++warpCounter > 118) warpCounter = roundHalfUp(5.0 * uniformDraw());
+// The neighbourhoods around `first` and `second`, of columns > 0.
+Samples samplesAround(const uint8* first, const uint8* second, int32 bytesPerRow) {
+    Samples samples{
+        Quad::LoadPairs(first, second), Quad::LoadPairs(first - bytesPerRow, second - bytesPerRow), {}, {}};
+    // Below-left and below-right are the two halves of the four pixels
+    // from the column left of each point.
+    Quad::LoadHalves(first + bytesPerRow - kPixelBytes, second + bytesPerRow - kPixelBytes, samples.belowLeft,
+                     samples.belowRight);
+    return samples;
 }
 
-void SpectrumView::WarpSub(int x0, int y0, int column, int row) {
-    const WarpNode* top = warpGrid[row] + column;
-    const WarpNode* bottom = warpGrid[row + 1] + column;
+// The neighbourhoods around `first` and `second`, of columns x and x2 >= 0;
+// the column left of column 0 reads as black.
+Samples samplesNearEdge(const uint8* first, const uint8* second, int32 x, int32 x2, int32 bytesPerRow) {
+    uint8 edgeFirst[8];
+    uint8 edgeSecond[8];
+    return {Quad::LoadPairs(first, second), Quad::LoadPairs(first - bytesPerRow, second - bytesPerRow),
+            Quad::LoadPairs(first + bytesPerRow + kPixelBytes, second + bytesPerRow + kPixelBytes),
+            Quad::LoadPairs(leftPairOf(first + bytesPerRow, x, edgeFirst),
+                            leftPairOf(second + bytesPerRow, x2, edgeSecond))};
+}
+
+// The two points around which a block's pixel row samples: their offsets in
+// the source, in bytes, and their columns.
+struct RowPoints {
+    int32 first;
+    int32 second;
+    int32 firstX;
+    int32 secondX;
+};
+
+// The points of every pixel row of a grid row's blocks, row by row.
+struct GridRowPoints {
+    RowPoints rows[kBlockSize][kGridColumns - 2];
+    // Whether some point lies in column 0 or left of it, where the column
+    // to its left reads as black.
+    bool nearEdge;
+};
+
+// The points of block `b`'s pixel rows, from the positions its corners had
+// at the start of the frame. Pixel row i samples at L = topLeft + i leftStep
+// and at L + 2 s, with s = (R - L) / 4 and R = topRight + i rightStep: R - L,
+// the span, moves on by rightStep - leftStep.
+void setUpBlock(const WarpNode* top, const WarpNode* bottom, int32 bytesPerRow, int32 b,
+                GridRowPoints& points) {
     const Point topLeft = positionOf(top[0]);
     const Point topRight = positionOf(top[1]);
     const Point leftStep = stepBetween(topLeft, positionOf(bottom[0]), kBlockSize);
     const Point rightStep = stepBetween(topRight, positionOf(bottom[1]), kBlockSize);
-    // Block row i samples at L = topLeft + i leftStep and at L + 2 s, with
-    // s = (R - L) / 4 and R = topRight + i rightStep: R - L, the span, moves
-    // on by rightStep - leftStep.
-    const Point spanStep = {rightStep.x - leftStep.x, rightStep.y - leftStep.y};
-    // Both points of a row lie between the corners' columns, so none lies in
-    // column 0, whose left neighbour reads as black, when no corner does.
-    const bool nearEdge =
-        std::min({topLeft.x, topRight.x, positionOf(bottom[0]).x, positionOf(bottom[1]).x}) <= 0;
-    const int32 bytesPerRow = backBitmap->BytesPerRow();
-    const auto* source = static_cast<const uint8*>(backBitmap->Bits());
-    uint8* const blockOut = static_cast<uint8*>(frontBitmap->Bits()) + y0 * bytesPerRow + x0 * kPixelBytes;
-    // The block's rows with the MMX path's formula or the plain path's, and
-    // minding column -1 or not.
-    const auto compose = [&](auto mmxFormula, auto mindEdge) {
-        int32 leftX = topLeft.x;
-        Point span = {topRight.x - topLeft.x, topRight.y - topLeft.y};
-        const uint8* first = source + topLeft.y * bytesPerRow + topLeft.x * kPixelBytes;
-        const int32 firstStep = leftStep.y * bytesPerRow + leftStep.x * kPixelBytes;
-        uint8* out = blockOut;
-        int32 tableRow = warpCounter + y0;
-        for (int32 i = 0; i < kBlockSize; ++i) {
-            if (tableRow >= kTableRows) tableRow -= kTableRows;
-            const Point step = {span.x / kBlockSize, span.y / kBlockSize};
-            const uint8* second = first + 2 * (step.y * bytesPerRow + step.x * kPixelBytes);
-            const uint8* firstBelowLeft = first + bytesPerRow - kPixelBytes;
-            const uint8* secondBelowLeft = second + bytesPerRow - kPixelBytes;
-            uint8 edgeFirst[8];
-            uint8 edgeSecond[8];
-            if constexpr (decltype(mindEdge)::value) {
-                firstBelowLeft = leftPairOf(first + bytesPerRow, leftX, edgeFirst);
-                secondBelowLeft = leftPairOf(second + bytesPerRow, leftX + 2 * step.x, edgeSecond);
-            }
-            const Samples samples =
-                samplesAround(first, second, firstBelowLeft, secondBelowLeft, bytesPerRow);
-            const Vector cooling = Quad::Splat(warpTable[tableRow] + x0);
-            if constexpr (decltype(mmxFormula)::value) {
-                Quad::Store(out, Quad::QuarterSum(samples.centre, samples.above, samples.belowRight,
-                                                  samples.belowLeft, cooling));
-            } else {
-                const Vector cooled = Quad::MeanCooled(samples.centre, samples.above, samples.belowRight,
-                                                       samples.belowLeft, cooling);
-                Quad::Store(out, Quad::WithAlpha(cooled, Quad::Load(out)));
-            }
-            leftX += leftStep.x;
-            span = {span.x + spanStep.x, span.y + spanStep.y};
-            first += firstStep;
-            out += bytesPerRow;
-            ++tableRow;
-        }
-    };
-    using Yes = std::true_type;
-    using No = std::false_type;
-    if (useMMX) {
-        nearEdge ? compose(Yes{}, Yes{}) : compose(Yes{}, No{});
-    } else {
-        nearEdge ? compose(No{}, Yes{}) : compose(No{}, No{});
+    Point left = topLeft;
+    Point span = {topRight.x - topLeft.x, topRight.y - topLeft.y};
+    for (auto& row : points.rows) {
+        const Point step = {span.x / kBlockSize, span.y / kBlockSize};
+        const int32 first = left.y * bytesPerRow + left.x * kPixelBytes;
+        row[b] = {first, first + 2 * (step.y * bytesPerRow + step.x * kPixelBytes), left.x,
+                  left.x + 2 * step.x};
+        points.nearEdge = points.nearEdge || std::min(row[b].firstX, row[b].secondX) <= 0;
+        left = {left.x + leftStep.x, left.y + leftStep.y};
+        span = {span.x + rightStep.x - leftStep.x, span.y + rightStep.y - leftStep.y};
     }
+}
+
+// The four pixels of one block's pixel row, written at `out`, with the MMX
+// path's formula or the plain path's, and minding column -1 or not.
+template <bool kMmxFormula, bool kMindEdge>
+void composeBlockRow(const RowPoints& points, const WarpFrame& frame, const uint8* cooling, uint8* out) {
+    const uint8* first = frame.source + points.first;
+    const uint8* second = frame.source + points.second;
+    const Samples samples =
+        kMindEdge ? samplesNearEdge(first, second, points.firstX, points.secondX, frame.bytesPerRow)
+                  : samplesAround(first, second, frame.bytesPerRow);
+    const Vector t = Quad::SplatBytes(cooling);
+    if constexpr (kMmxFormula) {
+        Quad::Store(
+            out, Quad::QuarterSum(samples.centre, samples.above, samples.belowRight, samples.belowLeft, t));
+    } else {
+        const Vector cooled =
+            Quad::MeanCooled(samples.centre, samples.above, samples.belowRight, samples.belowLeft, t);
+        Quad::Store(out, Quad::WithAlpha(cooled, Quad::Load(out)));
+    }
+}
+
+// Pixel row y across all blocks of a grid row, left to right: one stream of
+// output, of cooling and of each source row it samples. Minding column -1,
+// each block checks its points.
+template <bool kMmxFormula, bool kMindEdge>
+void composePixelRow(const RowPoints (&points)[kGridColumns - 2], const WarpFrame& frame, int32 y) {
+    const uint8* cooling = frame.CoolingRow(y) + kBlockSize;
+    uint8* out = frame.OutRow(y) + kBlockSize * kPixelBytes;
+    for (const RowPoints& block : points) {
+        if (kMindEdge && std::min(block.firstX, block.secondX) <= 0) {
+            composeBlockRow<kMmxFormula, true>(block, frame, cooling, out);
+        } else {
+            composeBlockRow<kMmxFormula, false>(block, frame, cooling, out);
+        }
+        cooling += kBlockSize;
+        out += kBlockSize * kPixelBytes;
+    }
+}
+
+template <bool kMmxFormula>
+void composePixelRow(const GridRowPoints& points, const WarpFrame& frame, int32 y, int32 i) {
+    if (points.nearEdge) {
+        composePixelRow<kMmxFormula, true>(points.rows[i], frame, y);
+    } else {
+        composePixelRow<kMmxFormula, false>(points.rows[i], frame, y);
+    }
+}
+
+}  // namespace
+
+// Flattened: the grid rows, their pixel rows and blocks are inlined into the
+// frame's loop.
+[[gnu::flatten]] void SpectrumView::Warp() {
+    const bool horizontally = roundHalfUp(3.0 * uniformDraw()) == 1;
+    prefetchFirstRows(frameOf(*this));
+    prefetchLines<1>(&warpGrid[1], 2 * kGridRowBytes);
+    for (int32 row = 1; row < kGridRows - 1; ++row) WarpSub(row, horizontally);
+    if (++warpCounter > 118) warpCounter = roundHalfUp(5.0 * uniformDraw());
+}
+
+// The blocks of grid row `row` are composed a pixel row at a time, so that
+// the frame is read and written in long runs. Node (c, r) is used by blocks
+// (c - 1..c, r - 1..r) only: once grid row r's blocks are set up, its nodes
+// may move, and every block sees the positions of the start of the frame.
+void SpectrumView::WarpSub(int32 row, bool horizontally) {
+    const WarpFrame frame = frameOf(*this);
+    if (row + 2 < kGridRows) prefetchLines<1>(&warpGrid[row + 2], kGridRowBytes);
+    GridRowPoints points;
+    points.nearEdge = false;
+    for (int32 column = 1; column < kGridColumns - 1; ++column)
+        setUpBlock(warpGrid[row] + column, warpGrid[row + 1] + column, frame.bytesPerRow, column - 1, points);
+    for (int32 column = 1; column < kGridColumns - 1; ++column) moveNode(warpGrid[row][column], horizontally);
+    for (int32 i = 0; i < kBlockSize; ++i) {
+        const int32 y = kBlockSize * row + i;
+        prefetchAhead(frame, y);
+        if (useMMX) {
+            composePixelRow<true>(points, frame, y, i);
+        } else {
+            composePixelRow<false>(points, frame, y, i);
+        }
+    }
+}
+
+// warpCooling holds the low byte of each entry, all the warp uses of it: a
+// quarter of the bytes to fetch each frame.
+void SpectrumView::CompactWarpTable() {
+    for (int32 row = 0; row < kTableRows; ++row)
+        for (int32 x = 0; x < kFrameWidth; ++x) warpCooling[row][x] = static_cast<uint8>(warpTable[row][x]);
 }
 
 void SpectrumView::SetUpWarp() {
@@ -169,6 +289,7 @@ void SpectrumView::SetUpWarp() {
     for (auto& row : warpTable) {
         for (int32& entry : row) entry = std::rand() % 15 + 15;
     }
+    CompactWarpTable();
     for (int32 row = 0; row < kGridRows; ++row) {
         for (int32 column = 0; column < kGridColumns; ++column) {
             WarpNode& node = warpGrid[row][column];

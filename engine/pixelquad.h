@@ -1,7 +1,7 @@
 // Quad: four B_RGB32 pixels at a time, the unit in which the full-frame
 // effects compose their rows: the operations of PixelLanes (pixellanes.h)
 // on SSE2 where the compiler targets it, the same in plain code elsewhere
-// (both give the same bytes), and the warp's own two. pixeloctet.h offers
+// (both give the same bytes), and the warp's own three. pixeloctet.h offers
 // eight pixels at a time. Every function is pure: any thread.
 #pragma once
 
@@ -75,6 +75,24 @@ struct Quad : PixelLanes<Sse2> {
         return _mm_sub_epi8(m, _mm_and_si128(t, atLeast));
     }
 
+    // The four pixels at `first` and the four at `second`, as pairs: the
+    // leading two of each, and the trailing two; any alignment.
+    static void LoadHalves(const uint8* first, const uint8* second, Vector& leading, Vector& trailing) {
+        const Vector a = Load(first);
+        const Vector b = Load(second);
+        leading = _mm_unpacklo_epi64(a, b);
+        trailing = _mm_unpackhi_epi64(a, b);
+    }
+
+    // All four bytes of pixel i set to values[i].
+    static Vector SplatBytes(const uint8* values) {
+        int32 four;
+        std::memcpy(&four, values, sizeof four);
+        const Vector bytes = _mm_cvtsi32_si128(four);
+        const Vector pairs = _mm_unpacklo_epi8(bytes, bytes);
+        return _mm_unpacklo_epi16(pairs, pairs);
+    }
+
 private:
     static Vector LoadPair(const uint8* pixels) {
         return _mm_loadl_epi64(static_cast<const Vector*>(static_cast<const void*>(pixels)));
@@ -107,6 +125,15 @@ struct Quad {
 
     static Vector Splat(const int32* values) {
         return EachLane([&](int i) { return (static_cast<uint32>(values[i]) & 0xFF) * 0x01010101u; });
+    }
+
+    static void LoadHalves(const uint8* first, const uint8* second, Vector& leading, Vector& trailing) {
+        leading = LoadPairs(first, second);
+        trailing = LoadPairs(first + 8, second + 8);
+    }
+
+    static Vector SplatBytes(const uint8* values) {
+        return EachLane([&](int i) { return values[i] * 0x01010101u; });
     }
 
     static Vector QuarterSum(Vector a, Vector b, Vector c, Vector d, Vector s) {

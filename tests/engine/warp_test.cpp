@@ -49,6 +49,7 @@ protected:
     void FillTable(int32 value) {
         for (auto& row : view->warpTable)
             for (int32& entry : row) entry = value;
+        view->CompactWarpTable();
     }
 };
 
@@ -146,6 +147,7 @@ TEST_F(WarpTest, CounterPicksTheTableRow) {
     FillBack(100);
     FillTable(0);
     for (int32& entry : view->warpTable[0]) entry = 20;
+    view->CompactWarpTable();
     StillGrid();
     view->useMMX = false;
     view->warpCounter = 116;
