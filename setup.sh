@@ -15,7 +15,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  ffmpeg xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
+  ffmpeg xvfb xfonts-base xdotool x11-apps x11-utils imagemagick libx11-dev
 )
 
 install_missing_packages() {
