@@ -165,12 +165,8 @@ struct RowPoints {
 };
 
 // The points of every pixel row of a grid row's blocks, row by row.
-struct GridRowPoints {
-    RowPoints rows[kBlockSize][kGridColumns - 2];
-    // Whether some point lies in column 0 or left of it, where the column
-    // to its left reads as black.
-    bool nearEdge;
-};
+using BlockRowPoints = RowPoints[kGridColumns - 2];
+using GridRowPoints = BlockRowPoints[kBlockSize];
 
 // The points of block `b`'s pixel rows, from the positions its corners had
 // at the start of the frame. Pixel row i samples at L = topLeft + i leftStep
@@ -184,12 +180,11 @@ void setUpBlock(const WarpNode* top, const WarpNode* bottom, int32 bytesPerRow, 
     const Point rightStep = stepBetween(topRight, positionOf(bottom[1]), kBlockSize);
     Point left = topLeft;
     Point span = {topRight.x - topLeft.x, topRight.y - topLeft.y};
-    for (auto& row : points.rows) {
+    for (BlockRowPoints& row : points) {
         const Point step = {span.x / kBlockSize, span.y / kBlockSize};
         const int32 first = left.y * bytesPerRow + left.x * kPixelBytes;
         row[b] = {first, first + 2 * (step.y * bytesPerRow + step.x * kPixelBytes), left.x,
                   left.x + 2 * step.x};
-        points.nearEdge = points.nearEdge || std::min(row[b].firstX, row[b].secondX) <= 0;
         left = {left.x + leftStep.x, left.y + leftStep.y};
         span = {span.x + rightStep.x - leftStep.x, span.y + rightStep.y - leftStep.y};
     }
@@ -216,29 +211,20 @@ void composeBlockRow(const RowPoints& points, const WarpFrame& frame, const uint
 }
 
 // Pixel row y across all blocks of a grid row, left to right: one stream of
-// output, of cooling and of each source row it samples. Minding column -1,
-// each block checks its points.
-template <bool kMmxFormula, bool kMindEdge>
-void composePixelRow(const RowPoints (&points)[kGridColumns - 2], const WarpFrame& frame, int32 y) {
+// output, of cooling and of each source row it samples. A block with a point
+// in column 0 or left of it minds column -1, which reads as black.
+template <bool kMmxFormula>
+void composePixelRow(const BlockRowPoints& points, const WarpFrame& frame, int32 y) {
     const uint8* cooling = frame.CoolingRow(y) + kBlockSize;
     uint8* out = frame.OutRow(y) + kBlockSize * kPixelBytes;
     for (const RowPoints& block : points) {
-        if (kMindEdge && std::min(block.firstX, block.secondX) <= 0) {
+        if (std::min(block.firstX, block.secondX) <= 0) {
             composeBlockRow<kMmxFormula, true>(block, frame, cooling, out);
         } else {
             composeBlockRow<kMmxFormula, false>(block, frame, cooling, out);
         }
         cooling += kBlockSize;
         out += kBlockSize * kPixelBytes;
-    }
-}
-
-template <bool kMmxFormula>
-void composePixelRow(const GridRowPoints& points, const WarpFrame& frame, int32 y, int32 i) {
-    if (points.nearEdge) {
-        composePixelRow<kMmxFormula, true>(points.rows[i], frame, y);
-    } else {
-        composePixelRow<kMmxFormula, false>(points.rows[i], frame, y);
     }
 }
 
@@ -262,7 +248,6 @@ void SpectrumView::WarpSub(int32 row, bool horizontally) {
     const WarpFrame frame = frameOf(*this);
     if (row + 2 < kGridRows) prefetchLines<1>(&warpGrid[row + 2], kGridRowBytes);
     GridRowPoints points;
-    points.nearEdge = false;
     for (int32 column = 1; column < kGridColumns - 1; ++column)
         setUpBlock(warpGrid[row] + column, warpGrid[row + 1] + column, frame.bytesPerRow, column - 1, points);
     for (int32 column = 1; column < kGridColumns - 1; ++column) moveNode(warpGrid[row][column], horizontally);
@@ -270,9 +255,9 @@ void SpectrumView::WarpSub(int32 row, bool horizontally) {
         const int32 y = kBlockSize * row + i;
         prefetchAhead(frame, y);
         if (useMMX) {
-            composePixelRow<true>(points, frame, y, i);
+            composePixelRow<true>(points[i], frame, y);
         } else {
-            composePixelRow<false>(points, frame, y, i);
+            composePixelRow<false>(points[i], frame, y);
         }
     }
 }
