@@ -38,8 +38,8 @@
 #include <future>
 
 #include "kit/interface/Alert.h"
-#include "kit/kernel/OS.h"
 #include "kit/interface/Window.h"
+#include "kit/kernel/OS.h"
 #include "kit/sdl/SdlScreenImpl.h"
 
 namespace kit {

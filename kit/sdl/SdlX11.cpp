@@ -1,10 +1,10 @@
 // The X11 side of the SDL screen: the connection to the X server, and where
-// the pointer is on the display, asked of the X server. SDL's motion events are relative to where their window
-// was at that instant, which a drag keeps changing, and SDL drops those that
-// repeat the last position in the window, as steps do once a dragged window
-// has caught up with the pointer; its global pointer state can lag behind
-// synthetic input. Kept apart because Xlib's headers define many plain
-// names.
+// the pointer is on the display, asked of the X server. SDL's motion events
+// are relative to where their window was at that instant, which a drag keeps
+// changing, and SDL drops those that repeat the last position in the window,
+// as steps do once a dragged window has caught up with the pointer; its
+// global pointer state can lag behind synthetic input. Kept apart because
+// Xlib's headers define many plain names.
 #include <SDL_syswm.h>
 
 #include "kit/sdl/SdlScreenImpl.h"
