@@ -125,7 +125,8 @@ void EffectAlone(benchmark::State& state, int32 effect, bool mmx) {
 void EffectCold(benchmark::State& state, int32 effect, bool mmx) {
     SpectrumView& view = SharedEngine().View();
     view.useMMX = mmx;
-    TimeFrames(state, view, [&] { RunEffect(view, effect); }, true);
+    TimeFrames(
+        state, view, [&] { RunEffect(view, effect); }, true);
 }
 
 // The blurs' four-pixel rows, which processors without AVX2 run.

@@ -16,10 +16,14 @@ namespace {
 
 const char* SemaphoreErrorText(status_t code) {
     switch (code) {
-        case B_NO_MEMORY: return "Fatal memory allocation error";
-        case B_NO_MORE_SEMS: return "Fatal error, no more semaphores avaiable";
-        case B_BAD_VALUE: return "Bad semaphore, bad!";
-        default: return "The semaphore has gone pear shaped";
+        case B_NO_MEMORY:
+            return "Fatal memory allocation error";
+        case B_NO_MORE_SEMS:
+            return "Fatal error, no more semaphores avaiable";
+        case B_BAD_VALUE:
+            return "Bad semaphore, bad!";
+        default:
+            return "The semaphore has gone pear shaped";
     }
 }
 
@@ -27,7 +31,9 @@ void ShowError(const char* text, alert_type type) {
     (new BAlert("ERR", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_EVEN_SPACING, type))->Go();
 }
 
-uint8 Switch(uint8 value) { return value != 0 ? 1 : 0; }
+uint8 Switch(uint8 value) {
+    return value != 0 ? 1 : 0;
+}
 
 }  // namespace
 
@@ -161,7 +167,8 @@ void SpectrumView::TakeSettingsSnapshot() {
 }
 
 void SpectrumView::UpdatePeaks(bigtime_t elapsed) {
-    const uint8 firstStep = static_cast<uint8>(std::min<uint32>(static_cast<uint8>(frameSettings.peakFalloff), 100));
+    const uint8 firstStep =
+        static_cast<uint8>(std::min<uint32>(static_cast<uint8>(frameSettings.peakFalloff), 100));
     // The hang test compares in single precision against the product taken
     // as an unsigned 32-bit number (it wraps for absurd settings).
     const float hangLimit = static_cast<float>(static_cast<uint32>(frameSettings.peakHangMs) * 1000u);
@@ -204,18 +211,32 @@ void SpectrumView::DrawSpectrum() {
 
 void SpectrumView::RunEffect() {
     switch (frameSettings.effect) {
-        case kSmokeEffect: SmokeBlur(); break;
-        case kWindEffect: CircleBlur(); break;
-        default: Warp(); break;
+        case kSmokeEffect:
+            SmokeBlur();
+            break;
+        case kWindEffect:
+            CircleBlur();
+            break;
+        default:
+            Warp();
+            break;
     }
 }
 
 void SpectrumView::DrawMode() {
     switch (frameMode) {
-        case kRingsMode: DrawRings(); break;
-        case kBarsMode: DrawBars(); break;
-        case kFlamesMode: DrawFlames(); break;
-        default: DrawWave(); break;
+        case kRingsMode:
+            DrawRings();
+            break;
+        case kBarsMode:
+            DrawBars();
+            break;
+        case kFlamesMode:
+            DrawFlames();
+            break;
+        default:
+            DrawWave();
+            break;
     }
 }
 

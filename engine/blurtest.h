@@ -12,5 +12,5 @@ int hasmmx();
 // with s the low byte of sub1 for bytes 0..3 and of sub2 for bytes 4..7.
 // All eight bytes are written, after all sources have been read. No
 // pointer needs any alignment. Keeps no state: any thread may call it.
-void bblockavg4(void* destination, const void* a, const void* b, const void* c, const void* d,
-                int32 sub1, int32 sub2);
+void bblockavg4(void* destination, const void* a, const void* b, const void* c, const void* d, int32 sub1,
+                int32 sub2);

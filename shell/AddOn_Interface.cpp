@@ -3,7 +3,8 @@
 
 #include "shell/SpectrumPlugin.h"
 
-extern "C" __attribute__((visibility("default"))) VisualizationPlugin* NewPlugin(PluginConstructorStruct* info) {
+extern "C" __attribute__((visibility("default"))) VisualizationPlugin* NewPlugin(
+    PluginConstructorStruct* info) {
     if (!info) return nullptr;
     info->status = 1;
     return new (std::nothrow) SpectrumPlugin(info);

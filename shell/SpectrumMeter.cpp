@@ -28,8 +28,9 @@ SpectrumMeter::SpectrumMeter(BPoint where, SpectrumPlugin* owner)
       position(where) {
     view = new (std::nothrow) SpectrumView(Bounds(), this, plugin ? plugin->prefs : nullptr);
     if (!view) {
-        (new BAlert("", "Pyre Wick was unable to allocate the memory it needed, and will not be able to continue.",
-                    "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
+        (new BAlert(
+             "", "Pyre Wick was unable to allocate the memory it needed, and will not be able to continue.",
+             "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
             ->Go();
         return;
     }
@@ -70,7 +71,9 @@ void SpectrumMeter::MessageReceived(BMessage* message) {
     }
 }
 
-void SpectrumMeter::FrameMoved(BPoint newPosition) { position = newPosition; }
+void SpectrumMeter::FrameMoved(BPoint newPosition) {
+    position = newPosition;
+}
 
 void SpectrumMeter::WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces) {
     (void)oldWorkspaces;

@@ -40,7 +40,9 @@ SpectrumPlugin::SpectrumPlugin(PluginConstructorStruct* info) : window(nullptr),
     if (hasmmx()) yesmmx = true;
 }
 
-SpectrumPlugin::~SpectrumPlugin() { delete prefs; }
+SpectrumPlugin::~SpectrumPlugin() {
+    delete prefs;
+}
 
 bool SpectrumPlugin::Init() {
     // Without settings the engine cannot run; the constructor's alert has
@@ -82,7 +84,8 @@ bool SpectrumPlugin::About(bool noDialog) {
     std::string text = kAboutName;
     text += yesmmx ? kMMXFound : kMMXMissing;
     text += "\n\n Version " PYREWICK_VERSION;
-    (new BAlert("Pyrewick About", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_FROM_LABEL, B_INFO_ALERT))->Go();
+    (new BAlert("Pyrewick About", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_FROM_LABEL, B_INFO_ALERT))
+        ->Go();
     return true;
 }
 
@@ -91,7 +94,9 @@ bool SpectrumPlugin::Prefs(bool noDialog) {
     return true;
 }
 
-uint32_t SpectrumPlugin::GetFlags() { return 1; }
+uint32_t SpectrumPlugin::GetFlags() {
+    return 1;
+}
 
 void SpectrumPlugin::SongInfo(const SongInfoStruct*) {}
 
@@ -108,5 +113,6 @@ void SpectrumPlugin::CloseRequested() {
     }
     BMessage request(kCloseRequestCode);
     request.AddPointer("Object", this);
-    if (hostHandler && hostHandler->Looper()) hostHandler->Looper()->PostMessage(&request, hostHandler, nullptr);
+    if (hostHandler && hostHandler->Looper())
+        hostHandler->Looper()->PostMessage(&request, hostHandler, nullptr);
 }

@@ -19,7 +19,7 @@ static_assert(offsetof(PluginConstructorStruct, status) == 0);
 static_assert(offsetof(PluginConstructorStruct, settingsDirectory) == 4);
 
 struct VisAudioInfoStruct {
-    uint8_t host[24];        // the host's own data; never read by the plug-in
+    uint8_t host[24];         // the host's own data; never read by the plug-in
     const uint8_t* spectrum;  // 72 levels, one byte per band, band 0 first
 };
 static_assert(offsetof(VisAudioInfoStruct, spectrum) == 24);

@@ -33,7 +33,9 @@ std::optional<std::string> Options::Value() {
     return arguments_[next_++];
 }
 
-bool Options::IsPositional() const { return current_ == "-" || current_.empty() || current_[0] != '-'; }
+bool Options::IsPositional() const {
+    return current_ == "-" || current_.empty() || current_[0] != '-';
+}
 
 std::optional<int64_t> Options::Integer(const std::string& text, const char* name, int64_t min, int64_t max) {
     errno = 0;
@@ -51,7 +53,8 @@ std::optional<double> Options::Number(const std::string& text, const char* name,
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) || value < min || value > max) {
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value) || value < min ||
+        value > max) {
         Fail(std::string("option ") + name + " takes a number from " + std::to_string(min) + " to " +
              std::to_string(max) + ", not '" + text + "'");
         return std::nullopt;

@@ -20,7 +20,8 @@ namespace host {
 // requests naming another object are ignored.
 class CloseHandler : public BHandler {
 public:
-    explicit CloseHandler(const VisualizationPlugin* const* plugin) : BHandler("close requests"), plugin_(plugin) {}
+    explicit CloseHandler(const VisualizationPlugin* const* plugin)
+        : BHandler("close requests"), plugin_(plugin) {}
 
     void MessageReceived(BMessage* message) override {
         void* object = nullptr;
@@ -38,7 +39,8 @@ public:
 
     bool Wait(int64_t timeoutMicros) const {
         std::unique_lock<std::mutex> guard(mutex_);
-        return changed_.wait_for(guard, std::chrono::microseconds(timeoutMicros), [this] { return requested_; });
+        return changed_.wait_for(guard, std::chrono::microseconds(timeoutMicros),
+                                 [this] { return requested_; });
     }
 
 private:
@@ -93,9 +95,13 @@ bool PluginHost::Load(const std::string& path, const std::string& settingsDirect
     return true;
 }
 
-bool PluginHost::CloseRequested() const { return handler_->Requested(); }
+bool PluginHost::CloseRequested() const {
+    return handler_->Requested();
+}
 
-bool PluginHost::WaitForCloseRequest(int64_t timeoutMicros) const { return handler_->Wait(timeoutMicros); }
+bool PluginHost::WaitForCloseRequest(int64_t timeoutMicros) const {
+    return handler_->Wait(timeoutMicros);
+}
 
 void PluginHost::Close() {
     if (!plugin_) return;
@@ -121,7 +127,7 @@ namespace {
 
 // Creates `path` and any missing parents with mode 0700.
 bool MakeDirectories(const std::string& path, std::string* error) {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
             *error = "cannot create the settings directory " + part + ": " + std::strerror(errno);

@@ -8,4 +8,6 @@ BHandler::~BHandler() {
     if (looper_ && looper_ != this) looper_->RemoveHandler(this);
 }
 
-void BHandler::MessageReceived(BMessage* message) { (void)message; }
+void BHandler::MessageReceived(BMessage* message) {
+    (void)message;
+}

@@ -274,16 +274,22 @@ void BLooper::Quit() {
     core->finishedChanged.wait(guard, [&] { return core->finished; });
 }
 
-bool BLooper::QuitRequested() { return true; }
+bool BLooper::QuitRequested() {
+    return true;
+}
 
 bool BLooper::Lock() {
     std::shared_ptr<kit::LooperCore> core = kit::Registry::Get().Find(this);
     return core && core->Acquire();
 }
 
-void BLooper::Unlock() { core_->Release(); }
+void BLooper::Unlock() {
+    core_->Release();
+}
 
-bool BLooper::IsLocked() const { return core_->HeldByCaller(); }
+bool BLooper::IsLocked() const {
+    return core_->HeldByCaller();
+}
 
 status_t BLooper::PostMessage(uint32 what) {
     BMessage message(what);

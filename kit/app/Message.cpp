@@ -9,7 +9,9 @@ namespace {
 //   bytes, type, value count, then per value: size, bytes.
 constexpr uint32 kFlatMagic = FourCC("PWMG");
 
-bool ValidName(const char* name) { return name && name[0] != '\0'; }
+bool ValidName(const char* name) {
+    return name && name[0] != '\0';
+}
 
 void Append(std::vector<uint8>& out, const void* data, size_t size) {
     if (size == 0) return;
@@ -18,7 +20,9 @@ void Append(std::vector<uint8>& out, const void* data, size_t size) {
     std::memcpy(out.data() + old, data, size);
 }
 
-void AppendU32(std::vector<uint8>& out, uint32 value) { Append(out, &value, sizeof value); }
+void AppendU32(std::vector<uint8>& out, uint32 value) {
+    Append(out, &value, sizeof value);
+}
 
 class Reader {
 public:
@@ -104,15 +108,25 @@ status_t BMessage::FindValue(const char* name, type_code type, int32 index, T* v
 status_t BMessage::AddPointer(const char* name, const void* pointer) {
     return AddData(name, B_POINTER_TYPE, &pointer, sizeof pointer);
 }
-status_t BMessage::AddInt8(const char* name, int8 value) { return AddData(name, B_INT8_TYPE, &value, sizeof value); }
-status_t BMessage::AddInt16(const char* name, int16 value) { return AddData(name, B_INT16_TYPE, &value, sizeof value); }
-status_t BMessage::AddInt32(const char* name, int32 value) { return AddData(name, B_INT32_TYPE, &value, sizeof value); }
-status_t BMessage::AddInt64(const char* name, int64 value) { return AddData(name, B_INT64_TYPE, &value, sizeof value); }
+status_t BMessage::AddInt8(const char* name, int8 value) {
+    return AddData(name, B_INT8_TYPE, &value, sizeof value);
+}
+status_t BMessage::AddInt16(const char* name, int16 value) {
+    return AddData(name, B_INT16_TYPE, &value, sizeof value);
+}
+status_t BMessage::AddInt32(const char* name, int32 value) {
+    return AddData(name, B_INT32_TYPE, &value, sizeof value);
+}
+status_t BMessage::AddInt64(const char* name, int64 value) {
+    return AddData(name, B_INT64_TYPE, &value, sizeof value);
+}
 status_t BMessage::AddBool(const char* name, bool value) {
     uint8 byte = value ? 1 : 0;
     return AddData(name, B_BOOL_TYPE, &byte, sizeof byte);
 }
-status_t BMessage::AddFloat(const char* name, float value) { return AddData(name, B_FLOAT_TYPE, &value, sizeof value); }
+status_t BMessage::AddFloat(const char* name, float value) {
+    return AddData(name, B_FLOAT_TYPE, &value, sizeof value);
+}
 status_t BMessage::AddDouble(const char* name, double value) {
     return AddData(name, B_DOUBLE_TYPE, &value, sizeof value);
 }
@@ -120,8 +134,12 @@ status_t BMessage::AddString(const char* name, const char* string) {
     if (!string) return B_BAD_VALUE;
     return AddData(name, B_STRING_TYPE, string, std::strlen(string) + 1);
 }
-status_t BMessage::AddPoint(const char* name, BPoint point) { return AddData(name, B_POINT_TYPE, &point, sizeof point); }
-status_t BMessage::AddRect(const char* name, BRect rect) { return AddData(name, B_RECT_TYPE, &rect, sizeof rect); }
+status_t BMessage::AddPoint(const char* name, BPoint point) {
+    return AddData(name, B_POINT_TYPE, &point, sizeof point);
+}
+status_t BMessage::AddRect(const char* name, BRect rect) {
+    return AddData(name, B_RECT_TYPE, &rect, sizeof rect);
+}
 
 status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) const {
     return FindValue(name, B_POINTER_TYPE, index, pointer);
@@ -200,7 +218,9 @@ status_t BMessage::GetInfo(const char* name, type_code* type, int32* count) cons
     return B_OK;
 }
 
-bool BMessage::HasField(const char* name) const { return FindField(name) != nullptr; }
+bool BMessage::HasField(const char* name) const {
+    return FindField(name) != nullptr;
+}
 
 status_t BMessage::RemoveName(const char* name) {
     if (!ValidName(name)) return B_BAD_VALUE;
@@ -243,8 +263,7 @@ status_t BMessage::Unflatten(const uint8* data, size_t size) {
         Field field;
         uint32 nameSize = 0, valueCount = 0;
         ok = reader.U32(&nameSize) && nameSize > 0 && reader.String(&field.name, nameSize) &&
-             field.name.find('\0') == std::string::npos && reader.U32(&field.type) &&
-             reader.U32(&valueCount);
+             field.name.find('\0') == std::string::npos && reader.U32(&field.type) && reader.U32(&valueCount);
         for (const Field& other : fields)
             if (ok && other.name == field.name) ok = false;
         for (uint32 v = 0; ok && v < valueCount; ++v) {

@@ -119,4 +119,3 @@ private:
 
     std::vector<Field> fields_;
 };
-

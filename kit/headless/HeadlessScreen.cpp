@@ -38,7 +38,9 @@ HeadlessScreen* HeadlessScreen::Install(Clock clock, bigtime_t start) {
     return SetScreen(std::move(screen)) ? raw : nullptr;
 }
 
-HeadlessScreen* HeadlessScreen::Current() { return dynamic_cast<HeadlessScreen*>(&CurrentScreen()); }
+HeadlessScreen* HeadlessScreen::Current() {
+    return dynamic_cast<HeadlessScreen*>(&CurrentScreen());
+}
 
 bigtime_t HeadlessScreen::Now() {
     if (clock_ == Clock::Real) return SystemMicroseconds();
@@ -211,7 +213,9 @@ int32 HeadlessScreen::PresentCount(BWindow* window) {
     return state ? state->presents : 0;
 }
 
-void HeadlessScreen::Expose(BWindow* window) { DeliverExpose(window); }
+void HeadlessScreen::Expose(BWindow* window) {
+    DeliverExpose(window);
+}
 
 void HeadlessScreen::DeliverPointer(uint32 what, BPoint screenPoint, uint32 modifiers) {
     BWindow* target = nullptr;

@@ -13,7 +13,8 @@ enum button_spacing : int32 { B_EVEN_SPACING = 0, B_OFFSET_SPACING };
 class BAlert {
 public:
     BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
-           const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+           const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
+           alert_type type = B_INFO_ALERT);
     BAlert(const char* title, const char* text, const char* button0, const char* button1, const char* button2,
            button_width width, button_spacing spacing, alert_type type);
 

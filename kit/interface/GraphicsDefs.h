@@ -11,7 +11,9 @@ struct rgb_color {
     constexpr bool operator==(const rgb_color&) const = default;
 };
 
-constexpr rgb_color make_color(uint8 r, uint8 g, uint8 b, uint8 a = 255) { return {r, g, b, a}; }
+constexpr rgb_color make_color(uint8 r, uint8 g, uint8 b, uint8 a = 255) {
+    return {r, g, b, a};
+}
 
 // A view colour that turns off the erasing of the view's background.
 inline constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};

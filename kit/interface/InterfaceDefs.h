@@ -62,10 +62,12 @@ constexpr uint32 Rule(uint32 top, uint32 left, uint32 bottom, uint32 right) {
 inline constexpr uint32 B_FOLLOW_NONE = 0;
 inline constexpr uint32 B_FOLLOW_LEFT = kit::follow::Rule(0, kit::follow::kLeft, 0, kit::follow::kLeft);
 inline constexpr uint32 B_FOLLOW_RIGHT = kit::follow::Rule(0, kit::follow::kRight, 0, kit::follow::kRight);
-inline constexpr uint32 B_FOLLOW_LEFT_RIGHT = kit::follow::Rule(0, kit::follow::kLeft, 0, kit::follow::kRight);
+inline constexpr uint32 B_FOLLOW_LEFT_RIGHT =
+    kit::follow::Rule(0, kit::follow::kLeft, 0, kit::follow::kRight);
 inline constexpr uint32 B_FOLLOW_TOP = kit::follow::Rule(kit::follow::kTop, 0, kit::follow::kTop, 0);
 inline constexpr uint32 B_FOLLOW_BOTTOM = kit::follow::Rule(kit::follow::kBottom, 0, kit::follow::kBottom, 0);
-inline constexpr uint32 B_FOLLOW_TOP_BOTTOM = kit::follow::Rule(kit::follow::kTop, 0, kit::follow::kBottom, 0);
+inline constexpr uint32 B_FOLLOW_TOP_BOTTOM =
+    kit::follow::Rule(kit::follow::kTop, 0, kit::follow::kBottom, 0);
 inline constexpr uint32 B_FOLLOW_ALL_SIDES = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM;
 static_assert((B_FOLLOW_LEFT | B_FOLLOW_TOP) == 0x1212);
 static_assert(B_FOLLOW_ALL_SIDES == 0x1234);

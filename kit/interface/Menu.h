@@ -86,7 +86,8 @@ public:
     // at once (null) and the menu runs by itself; otherwise it waits for the
     // choice and returns the item chosen, or null. Any thread but the
     // thread of a window the menu targets when not async.
-    BMenuItem* Go(BPoint screenPoint, bool deliversMessage = false, bool openAnyway = false, bool async = false);
+    BMenuItem* Go(BPoint screenPoint, bool deliversMessage = false, bool openAnyway = false,
+                  bool async = false);
 
 private:
     std::string title_;

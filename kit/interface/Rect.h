@@ -29,16 +29,28 @@ struct BRect {
         return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
     }
     constexpr BRect& OffsetBy(float dx, float dy) {
-        left += dx; right += dx; top += dy; bottom += dy;
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
         return *this;
     }
     constexpr BRect& OffsetTo(float x, float y) { return OffsetBy(x - left, y - top); }
-    constexpr BRect OffsetByCopy(float dx, float dy) const { BRect r = *this; return r.OffsetBy(dx, dy); }
+    constexpr BRect OffsetByCopy(float dx, float dy) const {
+        BRect r = *this;
+        return r.OffsetBy(dx, dy);
+    }
     constexpr BRect& InsetBy(float dx, float dy) {
-        left += dx; right -= dx; top += dy; bottom -= dy;
+        left += dx;
+        right -= dx;
+        top += dy;
+        bottom -= dy;
         return *this;
     }
-    constexpr BRect InsetByCopy(float dx, float dy) const { BRect r = *this; return r.InsetBy(dx, dy); }
+    constexpr BRect InsetByCopy(float dx, float dy) const {
+        BRect r = *this;
+        return r.InsetBy(dx, dy);
+    }
     constexpr BRect operator&(const BRect& o) const {
         return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
                 std::min(bottom, o.bottom)};

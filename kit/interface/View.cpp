@@ -15,7 +15,9 @@ uint32 PackColor(rgb_color color) {
            (static_cast<uint32>(color.green) << 8) | static_cast<uint32>(color.blue);
 }
 
-int32 Floor(float value) { return static_cast<int32>(std::floor(value)); }
+int32 Floor(float value) {
+    return static_cast<int32>(std::floor(value));
+}
 
 }  // namespace
 
@@ -38,21 +40,31 @@ BView::~BView() {
     }
 }
 
-void* BView::operator new(std::size_t size) { return ::operator new(size); }
+void* BView::operator new(std::size_t size) {
+    return ::operator new(size);
+}
 
 void* BView::operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (kit::TakeFault(kit::Fault::CreateView)) return nullptr;
     return ::operator new(size, std::nothrow);
 }
 
-void BView::operator delete(void* pointer) noexcept { ::operator delete(pointer); }
+void BView::operator delete(void* pointer) noexcept {
+    ::operator delete(pointer);
+}
 
 void BView::AttachedToWindow() {}
 void BView::DetachedFromWindow() {}
-void BView::Draw(BRect updateRect) { (void)updateRect; }
+void BView::Draw(BRect updateRect) {
+    (void)updateRect;
+}
 void BView::Pulse() {}
-void BView::MouseDown(BPoint where) { (void)where; }
-void BView::MouseUp(BPoint where) { (void)where; }
+void BView::MouseDown(BPoint where) {
+    (void)where;
+}
+void BView::MouseUp(BPoint where) {
+    (void)where;
+}
 void BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) {
     (void)where;
     (void)transit;
@@ -80,9 +92,13 @@ void BView::MakeFocus(bool focus) {
     }
 }
 
-bool BView::IsFocus() const { return window_ && window_->CurrentFocus() == this; }
+bool BView::IsFocus() const {
+    return window_ && window_->CurrentFocus() == this;
+}
 
-void BView::FrameMoved(BPoint newPosition) { (void)newPosition; }
+void BView::FrameMoved(BPoint newPosition) {
+    (void)newPosition;
+}
 void BView::FrameResized(float newWidth, float newHeight) {
     (void)newWidth;
     (void)newHeight;
@@ -233,7 +249,8 @@ BRect BView::VisibleWindowRect() const {
     if (!window_) return BRect();
     BRect rect(ConvertToWindow(BPoint(0, 0)), ConvertToWindow(Bounds().RightBottom()));
     for (const BView* view = parent_; view; view = view->parent_)
-        rect = rect & BRect(view->ConvertToWindow(BPoint(0, 0)), view->ConvertToWindow(view->Bounds().RightBottom()));
+        rect = rect & BRect(view->ConvertToWindow(BPoint(0, 0)),
+                            view->ConvertToWindow(view->Bounds().RightBottom()));
     return rect & BRect(0, 0, static_cast<float>(window_->ContentWidth() - 1),
                         static_cast<float>(window_->ContentHeight() - 1));
 }
@@ -283,7 +300,8 @@ void BView::StrokeLine(BPoint from, BPoint to) {
     const int32 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int32 error = dx + dy;
     for (int32 x = x0, y = y0;;) {
-        FillRect(BRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x), static_cast<float>(y)));
+        FillRect(BRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x),
+                       static_cast<float>(y)));
         if (x == x1 && y == y1) break;
         const int32 twice = 2 * error;
         if (twice >= dy) {
@@ -312,9 +330,11 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {
     const BRect visible = VisibleWindowRect();
     if (!visible.IsValid()) return;
     const int32 firstColumn = std::max<int32>(0, Floor(visible.left) - originX);
-    const int32 lastColumn = std::min<int32>(static_cast<int32>(destWidth) - 1, Floor(visible.right) - originX);
+    const int32 lastColumn =
+        std::min<int32>(static_cast<int32>(destWidth) - 1, Floor(visible.right) - originX);
     const int32 firstRow = std::max<int32>(0, Floor(visible.top) - originY);
-    const int32 lastRow = std::min<int32>(static_cast<int32>(destHeight) - 1, Floor(visible.bottom) - originY);
+    const int32 lastRow =
+        std::min<int32>(static_cast<int32>(destHeight) - 1, Floor(visible.bottom) - originY);
     if (firstColumn > lastColumn || firstRow > lastRow) return;
 
     std::vector<uint32>& content = window_->MutableContent();
@@ -337,9 +357,11 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {
     for (int32 e = firstRow; e <= lastRow; ++e) {
         const int64 sourceRow = sourceTop + e * sourceHeight / destHeight;
         const uint8* sourceLine = bits + sourceRow * bitmap->BytesPerRow() + int64{sourceLeft} * 4;
-        uint32* out = content.data() + static_cast<size_t>(originY + e) * static_cast<size_t>(contentWidth) + originX;
+        uint32* out =
+            content.data() + static_cast<size_t>(originY + e) * static_cast<size_t>(contentWidth) + originX;
         for (const BitmapRun& run : bitmapRuns_)
-            std::memcpy(out + run.destination, sourceLine + int64{run.source} * 4, static_cast<size_t>(run.length) * 4);
+            std::memcpy(out + run.destination, sourceLine + int64{run.source} * 4,
+                        static_cast<size_t>(run.length) * 4);
     }
     window_->ContentChanged();
 }

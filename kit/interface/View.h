@@ -76,8 +76,14 @@ public:
     uint32 ResizingMode() const { return resizingMode_; }
     void SetResizingMode(uint32 mode) { resizingMode_ = mode; }
     bool IsHidden() const { return hidden_; }
-    void Hide() { hidden_ = true; Invalidate(); }
-    void Show() { hidden_ = false; Invalidate(); }
+    void Hide() {
+        hidden_ = true;
+        Invalidate();
+    }
+    void Show() {
+        hidden_ = false;
+        Invalidate();
+    }
 
     // Input.
     // The pointer position in view coordinates and the buttons held now. With

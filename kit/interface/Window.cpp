@@ -15,21 +15,30 @@ namespace {
 
 window_look LookOf(window_type type) {
     switch (type) {
-        case B_TITLED_WINDOW: return B_TITLED_WINDOW_LOOK;
-        case B_MODAL_WINDOW: return B_MODAL_WINDOW_LOOK;
-        case B_DOCUMENT_WINDOW: return B_DOCUMENT_WINDOW_LOOK;
-        case B_BORDERED_WINDOW: return B_BORDERED_WINDOW_LOOK;
-        case B_FLOATING_WINDOW: return B_FLOATING_WINDOW_LOOK;
-        case B_UNTYPED_WINDOW: break;
+        case B_TITLED_WINDOW:
+            return B_TITLED_WINDOW_LOOK;
+        case B_MODAL_WINDOW:
+            return B_MODAL_WINDOW_LOOK;
+        case B_DOCUMENT_WINDOW:
+            return B_DOCUMENT_WINDOW_LOOK;
+        case B_BORDERED_WINDOW:
+            return B_BORDERED_WINDOW_LOOK;
+        case B_FLOATING_WINDOW:
+            return B_FLOATING_WINDOW_LOOK;
+        case B_UNTYPED_WINDOW:
+            break;
     }
     return B_TITLED_WINDOW_LOOK;
 }
 
 window_feel FeelOf(window_type type) {
     switch (type) {
-        case B_MODAL_WINDOW: return B_MODAL_APP_WINDOW_FEEL;
-        case B_FLOATING_WINDOW: return B_FLOATING_APP_WINDOW_FEEL;
-        default: return B_NORMAL_WINDOW_FEEL;
+        case B_MODAL_WINDOW:
+            return B_MODAL_APP_WINDOW_FEEL;
+        case B_FLOATING_WINDOW:
+            return B_FLOATING_APP_WINDOW_FEEL;
+        default:
+            return B_NORMAL_WINDOW_FEEL;
     }
 }
 
@@ -59,7 +68,9 @@ bool IsTabKey(const char* bytes, uint32 modifiers) {
     return bytes[0] == B_TAB && !bytes[1] && !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY));
 }
 
-int32 ToPixels(float length) { return static_cast<int32>(std::lround(length)) + 1; }
+int32 ToPixels(float length) {
+    return static_cast<int32>(std::lround(length)) + 1;
+}
 
 }  // namespace
 
@@ -97,14 +108,18 @@ BWindow::~BWindow() {
     delete top;
 }
 
-void* BWindow::operator new(std::size_t size) { return ::operator new(size); }
+void* BWindow::operator new(std::size_t size) {
+    return ::operator new(size);
+}
 
 void* BWindow::operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (kit::TakeFault(kit::Fault::CreateWindow)) return nullptr;
     return ::operator new(size, std::nothrow);
 }
 
-void BWindow::operator delete(void* pointer) noexcept { ::operator delete(pointer); }
+void BWindow::operator delete(void* pointer) noexcept {
+    ::operator delete(pointer);
+}
 
 void BWindow::Quit() {
     if (!hidden_) {
@@ -114,9 +129,13 @@ void BWindow::Quit() {
     BLooper::Quit();
 }
 
-bool BWindow::QuitRequested() { return true; }
+bool BWindow::QuitRequested() {
+    return true;
+}
 
-void BWindow::FrameMoved(BPoint newPosition) { (void)newPosition; }
+void BWindow::FrameMoved(BPoint newPosition) {
+    (void)newPosition;
+}
 void BWindow::FrameResized(float newWidth, float newHeight) {
     (void)newWidth;
     (void)newHeight;
@@ -129,7 +148,9 @@ void BWindow::WorkspaceActivated(int32 workspace, bool active) {
     (void)workspace;
     (void)active;
 }
-void BWindow::WindowActivated(bool active) { (void)active; }
+void BWindow::WindowActivated(bool active) {
+    (void)active;
+}
 
 void BWindow::Show() {
     const bool first = !shown_;
@@ -147,13 +168,21 @@ void BWindow::Hide() {
     kit::CurrentScreen().WindowShown(this, false);
 }
 
-bool BWindow::IsHidden() const { return hidden_; }
+bool BWindow::IsHidden() const {
+    return hidden_;
+}
 
-BRect BWindow::Bounds() const { return BRect(0, 0, frame_.Width(), frame_.Height()); }
+BRect BWindow::Bounds() const {
+    return BRect(0, 0, frame_.Width(), frame_.Height());
+}
 
-BRect BWindow::Frame() const { return frame_; }
+BRect BWindow::Frame() const {
+    return frame_;
+}
 
-void BWindow::MoveBy(float dx, float dy) { MoveTo(frame_.left + dx, frame_.top + dy); }
+void BWindow::MoveBy(float dx, float dy) {
+    MoveTo(frame_.left + dx, frame_.top + dy);
+}
 
 void BWindow::MoveTo(BPoint leftTop) {
     if (leftTop == frame_.LeftTop()) return;
@@ -178,7 +207,9 @@ void BWindow::ResizeTo(float width, float height) {
     FrameResized(width, height);
 }
 
-void BWindow::ResizeBy(float dw, float dh) { ResizeTo(frame_.Width() + dw, frame_.Height() + dh); }
+void BWindow::ResizeBy(float dw, float dh) {
+    ResizeTo(frame_.Width() + dw, frame_.Height() + dh);
+}
 
 void BWindow::ResizeContent() {
     contentWidth_ = std::max<int32>(1, ToPixels(frame_.Width()));
@@ -192,7 +223,9 @@ void BWindow::SetPulseRate(bigtime_t rate) {
     SetTickInterval(kit::CurrentScreen().WindowsPulseThemselves() ? pulseRate_ : 0);
 }
 
-void BWindow::Tick() { HandlePulse(); }
+void BWindow::Tick() {
+    HandlePulse();
+}
 
 void BWindow::SetWorkspaces(uint32 workspaces) {
     if (workspaces == workspaces_) return;
@@ -226,11 +259,17 @@ void BWindow::AddChild(BView* child, BView* before) {
     if (top_) top_->AddChild(child, before);
 }
 
-bool BWindow::RemoveChild(BView* child) { return top_ && top_->RemoveChild(child); }
+bool BWindow::RemoveChild(BView* child) {
+    return top_ && top_->RemoveChild(child);
+}
 
-int32 BWindow::CountChildren() const { return top_ ? top_->CountChildren() : 0; }
+int32 BWindow::CountChildren() const {
+    return top_ ? top_->CountChildren() : 0;
+}
 
-BView* BWindow::ChildAt(int32 index) const { return top_ ? top_->ChildAt(index) : nullptr; }
+BView* BWindow::ChildAt(int32 index) const {
+    return top_ ? top_->ChildAt(index) : nullptr;
+}
 
 BView* BWindow::FindView(const char* name) const {
     if (!top_) return nullptr;
@@ -251,7 +290,9 @@ void BWindow::SetTitle(const char* title) {
     SetName(title_.c_str());
 }
 
-void BWindow::SetFocusView(BView* view) { focus_ = view; }
+void BWindow::SetFocusView(BView* view) {
+    focus_ = view;
+}
 
 void BWindow::ViewDestroyed(BView* view) {
     if (focus_ == view) focus_ = nullptr;
@@ -259,7 +300,9 @@ void BWindow::ViewDestroyed(BView* view) {
     if (lastHover_ == view) lastHover_ = nullptr;
 }
 
-BView* BWindow::ViewAt(BPoint where) const { return top_ ? DeepestViewAt(top_, where) : nullptr; }
+BView* BWindow::ViewAt(BPoint where) const {
+    return top_ ? DeepestViewAt(top_, where) : nullptr;
+}
 
 void BWindow::UpdateIfNeeded() {
     if (top_) top_->DrawTree(false);
@@ -316,7 +359,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
     UpdateIfNeeded();
 }
 
-void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+void BWindow::MessageReceived(BMessage* message) {
+    BLooper::MessageReceived(message);
+}
 
 void BWindow::HandlePulse() {
     if (!top_ || pulseRate_ <= 0) return;
@@ -336,7 +381,8 @@ void BWindow::HandleMouse(BMessage* message) {
     if (message->what == B_MOUSE_MOVED) {
         if (lastHover_ && lastHover_ != hit && lastHover_ != target)
             lastHover_->MouseMoved(lastHover_->ConvertFromWindow(pointer_), B_EXITED_VIEW, nullptr);
-        const uint32 transit = target != hit ? B_OUTSIDE_VIEW : (target == lastHover_ ? B_INSIDE_VIEW : B_ENTERED_VIEW);
+        const uint32 transit =
+            target != hit ? B_OUTSIDE_VIEW : (target == lastHover_ ? B_INSIDE_VIEW : B_ENTERED_VIEW);
         lastHover_ = hit;
         if (target) target->MouseMoved(target->ConvertFromWindow(pointer_), transit, nullptr);
         return;

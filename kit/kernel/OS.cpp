@@ -95,9 +95,13 @@ status_t get_sem_count(sem_id sem, int32* count) {
     return B_OK;
 }
 
-bigtime_t real_time_clock_usecs() { return kit::CurrentScreen().Now(); }
+bigtime_t real_time_clock_usecs() {
+    return kit::CurrentScreen().Now();
+}
 
-int32 current_workspace() { return kit::CurrentScreen().CurrentWorkspace(); }
+int32 current_workspace() {
+    return kit::CurrentScreen().CurrentWorkspace();
+}
 
 void kit::NameThisThread(const char* name) {
     constexpr size_t kLongest = 15;

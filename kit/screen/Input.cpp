@@ -30,7 +30,8 @@ status_t PostKey(BWindow* window, uint32 what, const char* bytes, uint32 modifie
 
 }  // namespace
 
-status_t DeliverMouseDown(BWindow* window, BPoint screenPoint, uint32 buttons, uint32 modifiers, int32 clicks) {
+status_t DeliverMouseDown(BWindow* window, BPoint screenPoint, uint32 buttons, uint32 modifiers,
+                          int32 clicks) {
     // A press anywhere else closes an open pop-up menu.
     MenuWindow::PressDelivered(window);
     return PostMouse(window, B_MOUSE_DOWN, screenPoint, buttons, modifiers, clicks);
@@ -52,7 +53,9 @@ status_t DeliverKeyUp(BWindow* window, const char* bytes, uint32 modifiers) {
     return PostKey(window, B_KEY_UP, bytes, modifiers);
 }
 
-status_t DeliverCloseRequest(BWindow* window) { return window->PostMessage(B_QUIT_REQUESTED); }
+status_t DeliverCloseRequest(BWindow* window) {
+    return window->PostMessage(B_QUIT_REQUESTED);
+}
 
 status_t DeliverWindowMoved(BWindow* window, BPoint leftTop) {
     BMessage message(B_WINDOW_MOVED);
@@ -80,6 +83,8 @@ status_t DeliverWorkspacesChanged(BWindow* window, uint32 oldWorkspaces, uint32 
     return window->PostMessage(&message);
 }
 
-status_t DeliverExpose(BWindow* window) { return window->PostMessage(kExposeMessage); }
+status_t DeliverExpose(BWindow* window) {
+    return window->PostMessage(kExposeMessage);
+}
 
 }  // namespace kit

@@ -55,7 +55,10 @@ public:
 
     // A view of `window` drew `bitmap`. Window thread, window locked. The
     // headless back end hands it to an observer (the frame dump).
-    virtual void BitmapDrawn(BWindow* window, const BBitmap* bitmap) { (void)window; (void)bitmap; }
+    virtual void BitmapDrawn(BWindow* window, const BBitmap* bitmap) {
+        (void)window;
+        (void)bitmap;
+    }
 
     // Shows a modal alert and returns the index of the button chosen.
     // Blocks the calling thread until then. Any thread.

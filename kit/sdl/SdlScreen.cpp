@@ -331,7 +331,8 @@ void SdlScreen::Present(BWindow* window) {
     {
         std::lock_guard<std::mutex> guard(record->stageMutex);
         if (record->target) {
-            impl_->PaintTarget(*record, window->Content().data(), window->ContentWidth(), window->ContentHeight());
+            impl_->PaintTarget(*record, window->Content().data(), window->ContentWidth(),
+                               window->ContentHeight());
         } else {
             record->staged = window->Content();
             record->stagedWidth = window->ContentWidth();

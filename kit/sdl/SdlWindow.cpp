@@ -152,7 +152,8 @@ void SdlScreen::Impl::TakeStaged(SdlWindow& record) {
         record.stagedFresh = false;
         record.contentStale = false;
         // Staged before the target was published: paint it there now.
-        if (record.target) PaintTarget(record, record.content.data(), record.contentWidth, record.contentHeight);
+        if (record.target)
+            PaintTarget(record, record.content.data(), record.contentWidth, record.contentHeight);
     }
     ShowSurface(record);
 }
@@ -204,7 +205,8 @@ void SdlScreen::Impl::PaintTarget(SdlWindow& record, const uint32* pixels, int32
     const int32 columns = std::min(width, record.targetWidth);
     const int32 rows = std::min(height, record.targetHeight);
     if (columns <= 0 || rows <= 0) return;
-    sdl::ZoomCopy(pixels, columns, rows, static_cast<size_t>(width), zoom, record.target, record.targetStride);
+    sdl::ZoomCopy(pixels, columns, rows, static_cast<size_t>(width), zoom, record.target,
+                  record.targetStride);
 }
 
 void SdlScreen::Impl::WithdrawTarget(SdlWindow& record) {

@@ -14,7 +14,9 @@ struct Pending {
 std::mutex gFaultLock;
 std::array<Pending, 5> gFaults;
 
-Pending& Slot(Fault fault) { return gFaults[static_cast<size_t>(fault)]; }
+Pending& Slot(Fault fault) {
+    return gFaults[static_cast<size_t>(fault)];
+}
 
 }  // namespace
 

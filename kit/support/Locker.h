@@ -7,7 +7,10 @@
 class BLocker {
 public:
     explicit BLocker(const char* name = nullptr) { (void)name; }
-    bool Lock() { mutex_.lock(); return true; }
+    bool Lock() {
+        mutex_.lock();
+        return true;
+    }
     void Unlock() { mutex_.unlock(); }
 
 private:
@@ -19,7 +22,9 @@ template <typename Lockable>
 class BAutolock {
 public:
     explicit BAutolock(Lockable* lockable) : lockable_(lockable), locked_(lockable && lockable->Lock()) {}
-    ~BAutolock() { if (locked_) lockable_->Unlock(); }
+    ~BAutolock() {
+        if (locked_) lockable_->Unlock();
+    }
     BAutolock(const BAutolock&) = delete;
     BAutolock& operator=(const BAutolock&) = delete;
     bool IsLocked() const { return locked_; }

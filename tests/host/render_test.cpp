@@ -25,7 +25,8 @@ Outcome Execute(const std::string& arguments) {
     if (!pipe) return {-1, "popen failed"};
     std::string output;
     std::array<char, 4096> buffer;
-    for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), got);
+    for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        output.append(buffer.data(), got);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
@@ -51,13 +52,17 @@ TEST_F(Render, WritesOneWholeBitmapPerPulse) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(test::ReadFile(dir.Path() / "dump").size(), 20 * kFrameBytes);
 
-    run = Execute("render " + Common() + " --frames 33 --no-mmx --upside-down -o '" + dir.PathOf("last.png") + "'");
+    run = Execute("render " + Common() + " --frames 33 --no-mmx --upside-down -o '" + dir.PathOf("last.png") +
+                  "'");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(test::ReadFile(dir.Path() / "dump").size(), 33 * kFrameBytes) << "pulses past the end get no data";
+    EXPECT_EQ(test::ReadFile(dir.Path() / "dump").size(), 33 * kFrameBytes)
+        << "pulses past the end get no data";
     const test::Bytes png = test::ReadFile(dir.Path() / "last.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
-    const auto be32 = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+    const auto be32 = [&](size_t at) {
+        return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    };
     EXPECT_EQ(be32(16), 276);
     EXPECT_EQ(be32(20), 116);
     EXPECT_EQ(test::ReadFile(dir.Path() / "vis_Pyrewick Preferences").size(), 181u);
@@ -95,7 +100,8 @@ TEST_F(Render, BadInputGivesOneLineAndStatusTwo) {
     for (const std::string& arguments : cases) {
         const Outcome run = Execute("render " + arguments);
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
-        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << arguments << "\n" << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << arguments << "\n"
+                                                                             << run.output;
     }
 }
 

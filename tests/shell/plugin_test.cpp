@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // Counts the frames the display window draws.
 class FrameCounter {
 public:
@@ -62,7 +61,8 @@ test::Bytes DefaultImage() {
                               {2, 0xFFA800, 0xAF3200, 0xFFFFFF, 0xFFFFFF, 0},
                               {2, 0xFF8000, 0xAEFF8E, 0xFFFFFF, 0xFFFFFF, 0}};
     for (const Record& r : records) {
-        for (uint32 value : {static_cast<uint32>(r.effect), 67u, 5u, 500u, 4u, r.low, r.high, r.peakLow, r.peakHigh})
+        for (uint32 value :
+             {static_cast<uint32>(r.effect), 67u, 5u, 500u, 4u, r.low, r.high, r.peakLow, r.peakHigh})
             put32(image, value);
         image.insert(image.end(), {r.peaks, 1, 1, 0});
     }

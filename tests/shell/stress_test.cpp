@@ -170,7 +170,9 @@ private:
 };
 
 // Pulses every shown window once, on the virtual clock.
-void StepThePulses() { test::Screen().StepPulse(kPulseInterval); }
+void StepThePulses() {
+    test::Screen().StepPulse(kPulseInterval);
+}
 
 TEST(PluginStress, RenderAndSettingsEditsDuringPulsesGiveConsistentFrames) {
     kit::HeadlessScreen& screen = test::Screen();
