@@ -43,7 +43,6 @@ namespace fs = std::filesystem;
 constexpr int64_t kMinuteMicros = 60'000'000;
 constexpr double kMinuteSeconds = 60.0;
 constexpr const char* kWindowSize = "276x116";
-constexpr const char* kPulseRate = "1000000/16777";
 
 void AnalyzePulse(benchmark::State& state) {
     const host::AudioClip song = host::MakeDemoSong(10'000'000);
@@ -61,7 +60,7 @@ void AnalyzePulse(benchmark::State& state) {
         pulse = (pulse + 1) % pulses;
     }
     state.counters["x_realtime"] = benchmark::Counter(
-        host::kPulseMicros / 1e6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        kPulseMicros / 1e6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel("FFT " + std::to_string(bands.FftSize()));
 }
 BENCHMARK(AnalyzePulse)->Name("Analysis")->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
@@ -176,21 +175,21 @@ void RenderH264(benchmark::State& state) {
 }
 
 void ShowfreqsH264(benchmark::State& state) {
-    std::vector<std::string> argv = {
-        "ffmpeg",
-        "-hide_banner",
-        "-nostdin",
-        "-loglevel",
-        "error",
-        "-y",
-        "-i",
-        TheScratch().Path("demo.wav"),
-        "-filter_complex",
-        std::string("[0:a]showfreqs=s=") + kWindowSize + ":rate=" + kPulseRate + ":fscale=log[v]",
-        "-map",
-        "[v]",
-        "-map",
-        "0:a"};
+    std::vector<std::string> argv = {"ffmpeg",
+                                     "-hide_banner",
+                                     "-nostdin",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-i",
+                                     TheScratch().Path("demo.wav"),
+                                     "-filter_complex",
+                                     std::string("[0:a]showfreqs=s=") + kWindowSize + ":rate=1000000/" +
+                                         std::to_string(kPulseMicros) + ":fscale=log[v]",
+                                     "-map",
+                                     "[v]",
+                                     "-map",
+                                     "0:a"};
     for (const std::string& argument : host::CodecArguments(host::VideoFormat::Mp4, true))
         argv.push_back(argument);
     argv.push_back(TheScratch().Path("showfreqs.mp4"));

@@ -17,6 +17,7 @@
 
 #include <mutex>
 
+#include "addon_api/AddOnContract.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/Menu.h"
 #include "kit/interface/View.h"
@@ -26,10 +27,8 @@
 class BWindow;
 class SpectrumPrefs;
 
-inline constexpr int32 kBands = 72;
 inline constexpr int32 kFrameWidth = 280;
 inline constexpr int32 kFrameHeight = 120;
-inline constexpr bigtime_t kPulseInterval = 16777;
 
 struct WarpNode {
     int32 homeX;

@@ -3,11 +3,11 @@
 // shortcuts are installed on the window when the view attaches.
 #include <new>
 
+#include "engine/MeterMessages.h"
 #include "engine/SpectrumView.h"
 #include "kit/app/AppDefs.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/Window.h"
-#include "shell/MeterMessages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The add-on's one exported entry.
+// The add-on's one exported entry, which the host finds as kNewPluginSymbol.
 #include <new>
 
 #include "shell/SpectrumPlugin.h"

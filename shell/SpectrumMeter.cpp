@@ -35,13 +35,13 @@ SpectrumMeter::SpectrumMeter(BPoint where, SpectrumPlugin* owner)
         return;
     }
     AddChild(view);
-    SetPulseRate(kPulseInterval);
+    SetPulseRate(kPulseMicros);
     workspaces = Workspaces();
     onCurrentWorkspace = true;
 }
 
 void SpectrumMeter::NewData(const uint8* data, uint32 size) {
-    (void)size;  // always 72 bands
+    (void)size;  // always kBands
     if (view) view->StoreLevels(data);
 }
 

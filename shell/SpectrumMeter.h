@@ -2,8 +2,8 @@
 // engine view.
 #pragma once
 
+#include "engine/MeterMessages.h"
 #include "kit/interface/Window.h"
-#include "shell/MeterMessages.h"
 
 class SpectrumPlugin;
 class SpectrumView;

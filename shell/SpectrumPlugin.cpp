@@ -102,7 +102,7 @@ void SpectrumPlugin::SongInfo(const SongInfoStruct*) {}
 
 bool SpectrumPlugin::Render(const VisAudioInfoStruct* info) {
     if (!window) return false;
-    if (info && info->spectrum) window->NewData(info->spectrum, 72);
+    if (info && info->spectrum) window->NewData(info->spectrum, kBands);
     return true;
 }
 
@@ -112,7 +112,7 @@ void SpectrumPlugin::CloseRequested() {
         prefs->meterPosition = window->Frame().LeftTop();
     }
     BMessage request(kCloseRequestCode);
-    request.AddPointer("Object", this);
+    request.AddPointer(kCloseRequestObject, this);
     if (hostHandler && hostHandler->Looper())
         hostHandler->Looper()->PostMessage(&request, hostHandler, nullptr);
 }

@@ -2,7 +2,7 @@
 // the display window.
 #pragma once
 
-#include "shell/VisualizationPlugin.h"
+#include "addon_api/VisualizationPlugin.h"
 
 class SpectrumMeter;
 class SpectrumPrefs;

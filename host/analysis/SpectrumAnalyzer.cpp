@@ -31,14 +31,14 @@ int FftSizeFor(int sampleRate) {
     return FastFftSize(2 * WindowFramesFor(sampleRate));
 }
 
-std::array<double, kBandCount + 1> ComputeBandEdges() {
-    std::array<double, kBandCount + 1> edges{};
+std::array<double, kBands + 1> ComputeBandEdges() {
+    std::array<double, kBands + 1> edges{};
     edges[0] = kLowestBandHz;
-    for (int band = 0; band < kBandCount; ++band) {
+    for (int band = 0; band < kBands; ++band) {
         // Spread what is left of the range evenly in log frequency over the
         // bands still to place, but never narrower than one bin.
         const double edge = edges[static_cast<size_t>(band)];
-        const double ratio = std::pow(kHighestBandHz / edge, 1.0 / (kBandCount - band));
+        const double ratio = std::pow(kHighestBandHz / edge, 1.0 / (kBands - band));
         edges[static_cast<size_t>(band) + 1] = std::max(edge * ratio, edge + kMinBandWidthHz);
     }
     return edges;
@@ -51,8 +51,8 @@ float ToDb(double power) {
 
 }  // namespace
 
-const std::array<double, kBandCount + 1>& BandEdgesHz() {
-    static const std::array<double, kBandCount + 1> edges = ComputeBandEdges();
+const std::array<double, kBands + 1>& BandEdgesHz() {
+    static const std::array<double, kBands + 1> edges = ComputeBandEdges();
     return edges;
 }
 

@@ -16,13 +16,11 @@
 #include <span>
 #include <vector>
 
+#include "addon_api/AddOnContract.h"
 #include "host/analysis/RealFft.h"
 #include "host/audio/AudioClip.h"
 
 namespace host {
-
-inline constexpr int kBandCount = 72;
-inline constexpr int64_t kPulseMicros = 16777;
 
 // Window length in seconds whatever the sample rate: 4096 frames at 44.1 kHz.
 inline constexpr int kReferenceWindowFrames = 4096;
@@ -37,14 +35,14 @@ inline constexpr float kCeilingDb = 0.0f;
 // Power reported for a band with no signal at all (or above Nyquist).
 inline constexpr float kSilenceDb = -200.0f;
 
-using BandLevels = std::array<uint8_t, kBandCount>;
-using BandPowers = std::array<float, kBandCount>;
+using BandLevels = std::array<uint8_t, kBands>;
+using BandPowers = std::array<float, kBands>;
 
 // The 73 band edges in hertz, ascending; band b holds [edge b, edge b+1).
 // Spaced logarithmically from kLowestBandHz to kHighestBandHz, except that
 // no band is narrower than the window's resolution (a bin of an unpadded
 // FFT), so the lowest bands are evenly spaced. Any thread.
-const std::array<double, kBandCount + 1>& BandEdgesHz();
+const std::array<double, kBands + 1>& BandEdgesHz();
 
 // The frame at the instant of pulse `pulse`, pulse * 16,777 us, rounded to
 // the nearest frame. Any thread.
@@ -84,7 +82,7 @@ private:
 
     RealFft fft_;
     std::vector<float> window_;
-    std::array<BandBins, kBandCount> bands_{};
+    std::array<BandBins, kBands> bands_{};
     float powerScale_;
 };
 

@@ -38,7 +38,7 @@ namespace {
 constexpr const char* kWindowTitle = "Pyre Wick";
 constexpr int64_t kMaxZoom = 16;
 constexpr double kMaxSeconds = 24.0 * 60.0 * 60.0;
-constexpr double kFramesPerSecond = 1e6 / host::kPulseMicros;
+constexpr double kFramesPerSecond = 1e6 / kPulseMicros;
 
 void PrintUsage(FILE* out) {
     std::fputs(
@@ -203,8 +203,7 @@ public:
             pulses_ = analyzer_->PulseCount();
         }
         if (options.frames) pulses_ = *options.frames;
-        if (maxMicros > 0)
-            pulses_ = std::min(pulses_, (maxMicros + host::kPulseMicros - 1) / host::kPulseMicros);
+        if (maxMicros > 0) pulses_ = std::min(pulses_, (maxMicros + kPulseMicros - 1) / kPulseMicros);
         return true;
     }
 
@@ -262,7 +261,7 @@ bool StartVideo(const RenderOptions& options, const LevelsFeed& feed, const Pict
     settings.height = first.height;
     settings.zoom = static_cast<int>(options.zoom);
     if (feed.Clip() && host::CarriesSound(settings.format)) {
-        if (!sound->Write(*feed.Clip(), feed.Pulses() * host::kPulseMicros, error)) return false;
+        if (!sound->Write(*feed.Clip(), feed.Pulses() * kPulseMicros, error)) return false;
         settings.audioPath = sound->Path();
     }
     return encoder->Start(settings, options.outputPath, options.overwrite, error);
@@ -337,7 +336,7 @@ int RunRenderCommand(int argc, char** argv) {
             audio.spectrum = levels;
             plugin.Plugin()->Render(&audio);
         }
-        screen->StepPulse(host::kPulseMicros);
+        screen->StepPulse(kPulseMicros);
         if (encoding && !(ReadPicture(window, &picture) && encoder.WriteFrame(picture.pixels, &error))) {
             encoding = false;
             break;

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "addon_api/AddOnContract.h"
+
 namespace host {
 
-inline constexpr size_t kLevelsRecordSize = 72;
+inline constexpr size_t kLevelsRecordSize = kBands;
 using LevelsRecord = std::array<uint8_t, kLevelsRecordSize>;
 
 struct LevelsFile {

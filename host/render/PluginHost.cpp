@@ -25,7 +25,8 @@ public:
 
     void MessageReceived(BMessage* message) override {
         void* object = nullptr;
-        if (message->what != kCloseRequestCode || message->FindPointer("Object", &object) != B_OK) return;
+        if (message->what != kCloseRequestCode || message->FindPointer(kCloseRequestObject, &object) != B_OK)
+            return;
         std::lock_guard<std::mutex> guard(mutex_);
         if (object == nullptr || object != *plugin_) return;
         requested_ = true;

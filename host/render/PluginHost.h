@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/VisualizationPlugin.h"
+#include "addon_api/VisualizationPlugin.h"
 
 class BLooper;
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "addon_api/AddOnContract.h"
 #include "host/video/FrameSender.h"
 #include "host/video/FrameZoom.h"
 #include "host/video/Interrupt.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kFrameDescriptor = 3;
 // Our ends of pipes move above this, clear of the descriptors set up above.
 constexpr int kFirstPrivateDescriptor = 10;
-constexpr const char* kPulseRate = "1000000/16777";
 constexpr size_t kComplaintTail = 4096;
 // Frames queued for the encoder: enough to ride out its uneven pace, in
 // bytes so that big zooms do not hoard memory.
@@ -156,9 +156,10 @@ std::vector<std::string> EncoderArguments(const VideoSettings& settings, const s
     const int inputZoom = gif ? 1 : settings.zoom;
     const std::string size = SizeArgument(settings.width * inputZoom, settings.height * inputZoom);
     const std::string source = "pipe:" + std::to_string(kFrameDescriptor);
+    const std::string pulseRate = "1000000/" + std::to_string(kPulseMicros);
     std::vector<std::string> arguments = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size});
-    arguments.insert(arguments.end(), {"-framerate", kPulseRate, "-i", source});
+    arguments.insert(arguments.end(), {"-framerate", pulseRate, "-i", source});
     const bool withSound = CarriesSound(settings.format) && !settings.audioPath.empty();
     if (withSound)
         arguments.insert(arguments.end(), {"-i", settings.audioPath, "-map", "0:v:0", "-map", "1:a:0"});

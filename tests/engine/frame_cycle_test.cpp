@@ -27,7 +27,7 @@ protected:
     // One pulse's peak update with the levels given for band 0.
     uint8 PeakAfter(uint8 level) {
         view->levels[0] = level;
-        view->UpdatePeaks(kPulseInterval);
+        view->UpdatePeaks(kPulseMicros);
         return view->peaks[0];
     }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/MeterMessages.h"
 #include "engine/SpectrumView.h"
 #include "kit/app/AppDefs.h"
 #include "kit/interface/Alert.h"
@@ -15,7 +16,6 @@
 #include "kit/interface/Window.h"
 #include "kit/support/Faults.h"
 #include "settings/SpectrumPrefs.h"
-#include "shell/MeterMessages.h"
 #include "tests/kit/interface/MenuTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScreen.h"

@@ -82,7 +82,7 @@ host::AudioClip Sine(double hertz, int seconds) {
 // The band with the highest level.
 int LoudestBand(const host::BandLevels& levels) {
     int loudest = 0;
-    for (int band = 1; band < host::kBandCount; ++band)
+    for (int band = 1; band < kBands; ++band)
         if (levels[static_cast<size_t>(band)] > levels[static_cast<size_t>(loudest)]) loudest = band;
     return loudest;
 }
@@ -91,7 +91,7 @@ int LoudestBand(const host::BandLevels& levels) {
 int BandOf(double hertz) {
     const auto& edges = host::BandEdgesHz();
     int band = 0;
-    while (band + 1 < host::kBandCount && edges[static_cast<size_t>(band + 1)] <= hertz) ++band;
+    while (band + 1 < kBands && edges[static_cast<size_t>(band + 1)] <= hertz) ++band;
     return band;
 }
 

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "addon_api/VisualizationPlugin.h"
 #include "host/render/PluginHost.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"
 #include "settings/ModeSettings.h"
-#include "shell/VisualizationPlugin.h"
 #include "tests/support/AddOn.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScreen.h"

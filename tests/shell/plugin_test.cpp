@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "addon_api/VisualizationPlugin.h"
 #include "host/render/PluginHost.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Looper.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/Window.h"
-#include "shell/VisualizationPlugin.h"
 #include "tests/support/AddOn.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScreen.h"

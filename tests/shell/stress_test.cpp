@@ -171,7 +171,7 @@ private:
 
 // Pulses every shown window once, on the virtual clock.
 void StepThePulses() {
-    test::Screen().StepPulse(kPulseInterval);
+    test::Screen().StepPulse(kPulseMicros);
 }
 
 TEST(PluginStress, RenderAndSettingsEditsDuringPulsesGiveConsistentFrames) {
@@ -270,7 +270,7 @@ TEST(PluginStress, CleanupWhileTheWindowIsBusyNeverHangsOrCrashes) {
         std::mt19937 random(static_cast<uint32>(round));
         Repeater user([&] { KeepTheWindowBusy(window, random); });
         Repeater pulser(StepThePulses);
-        for (int wait = 0; wait < round % 7; ++wait) screen.StepPulse(kPulseInterval);
+        for (int wait = 0; wait < round % 7; ++wait) screen.StepPulse(kPulseMicros);
 
         plugin->Cleanup();
         EXPECT_EQ(plugin->window, nullptr);

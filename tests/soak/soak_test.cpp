@@ -88,7 +88,7 @@ TEST(Soak, FramesNeitherGrowMemoryNorAllocate) {
             ASSERT_TRUE(plugin->Render(&audio));
             renderAllocations += soak::ThreadAllocations() - before;
         }
-        screen.StepPulse(kPulseInterval);
+        screen.StepPulse(kPulseMicros);
         if (pulse + 1 == kWarmUpPulses) {
             afterWarmUp = soak::ProcessCounts();
             windowAllocationsAfterWarmUp = log.allocations;

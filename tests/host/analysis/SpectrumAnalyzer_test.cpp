@@ -12,7 +12,6 @@ namespace {
 
 using host::AudioClip;
 using host::BandLevels;
-using host::kBandCount;
 
 AudioClip Clip(int rate, std::vector<float> samples) {
     return AudioClip{"test", rate, 1, std::move(samples)};
@@ -122,11 +121,11 @@ TEST(SpectrumAnalyzer, ToneLightsItsOwnBandMostAndItsNeighboursLess) {
             EXPECT_EQ(Brightest(levels), band) << hz << " Hz at " << rate;
             EXPECT_GT(at(band), 200) << hz << " Hz at " << rate;
             for (int neighbour : {band - 1, band + 1}) {
-                if (neighbour < 0 || neighbour >= kBandCount) continue;
+                if (neighbour < 0 || neighbour >= kBands) continue;
                 EXPECT_LT(at(neighbour), at(band)) << hz << " Hz at " << rate;
             }
             // Far from the tone only the window's faint side lobes remain.
-            for (int far = 0; far < kBandCount; ++far) {
+            for (int far = 0; far < kBands; ++far) {
                 if (std::abs(far - band) < 8) continue;
                 EXPECT_LT(at(far), 60) << "band " << far << " for " << hz << " Hz";
             }
@@ -137,7 +136,7 @@ TEST(SpectrumAnalyzer, ToneLightsItsOwnBandMostAndItsNeighboursLess) {
 TEST(SpectrumAnalyzer, SweepMovesTheBrightestBandSteadilyUpward) {
     const std::vector<BandLevels> records = Analyze(Sweep(35.0, 17000.0, 44100, 4.0));
     int previous = -1;
-    int lowest = kBandCount;
+    int lowest = kBands;
     for (size_t pulse = 4; pulse + 4 < records.size(); ++pulse) {
         const int brightest = Brightest(records[pulse]);
         EXPECT_GE(brightest, previous) << "pulse " << pulse;
@@ -145,12 +144,12 @@ TEST(SpectrumAnalyzer, SweepMovesTheBrightestBandSteadilyUpward) {
         lowest = std::min(lowest, brightest);
     }
     EXPECT_LE(lowest, 1);
-    EXPECT_EQ(previous, kBandCount - 1);
+    EXPECT_EQ(previous, kBands - 1);
 }
 
 TEST(SpectrumAnalyzer, FullScaleNoiseLightsEveryBandWithoutPinningItAtTheTop) {
     const std::vector<BandLevels> records = Analyze(Noise(44100, 2.0));
-    for (int band = 0; band < kBandCount; ++band) {
+    for (int band = 0; band < kBands; ++band) {
         double sum = 0;
         int pinned = 0;
         for (size_t pulse = 10; pulse < records.size(); ++pulse) {
@@ -234,7 +233,7 @@ TEST(AutoGain, ComesDownAtOnceAndGoesBackUpSlowly) {
     EXPECT_FLOAT_EQ(gain.GainDb(), 2.0f);
     // Back to quiet: the gain rises by the release rate, a second at a time.
     constexpr int kPulsesPerSecond = 60;
-    const double secondsPerStep = kPulsesPerSecond * host::kPulseMicros / 1e6;
+    const double secondsPerStep = kPulsesPerSecond * kPulseMicros / 1e6;
     for (int step = 1; step <= 3; ++step) {
         for (int pulse = 0; pulse < kPulsesPerSecond; ++pulse) gain.Apply(OneBand(-30.0f));
         EXPECT_NEAR(gain.GainDb(), 2.0 + step * secondsPerStep * host::AutoGain::kReleaseDbPerSecond, 0.01)

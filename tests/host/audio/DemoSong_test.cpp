@@ -39,7 +39,7 @@ TEST(DemoSong, LightsEveryBandAndKeepsEveryBandMoving) {
     const host::AudioClip song = host::MakeDemoSong();
     const auto records =
         host::AnalyzeClip(song, host::PulseCountForFrames(song.FrameCount(), song.sampleRate));
-    for (size_t band = 0; band < host::kBandCount; ++band) {
+    for (size_t band = 0; band < kBands; ++band) {
         uint8_t highest = 0;
         uint8_t lowest = 255;
         for (const host::BandLevels& levels : records) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "addon_api/AddOnContract.h"
+
 class BHandler;
 
 #pragma pack(push, 1)
@@ -20,7 +22,7 @@ static_assert(offsetof(PluginConstructorStruct, settingsDirectory) == 4);
 
 struct VisAudioInfoStruct {
     uint8_t host[24];         // the host's own data; never read by the plug-in
-    const uint8_t* spectrum;  // 72 levels, one byte per band, band 0 first
+    const uint8_t* spectrum;  // kBands levels, one byte per band, band 0 first
 };
 static_assert(offsetof(VisAudioInfoStruct, spectrum) == 24);
 
@@ -50,9 +52,7 @@ public:
     bool hostFlag = false;
 };
 
-// The add-on's one exported entry.
+// The add-on's one exported entry, named kNewPluginSymbol.
 extern "C" {
 using NewPluginFunction = VisualizationPlugin* (*)(PluginConstructorStruct*);
 }
-inline constexpr const char* kNewPluginSymbol = "NewPlugin";
-inline constexpr uint32_t kCloseRequestCode = 904;

@@ -1,4 +1,4 @@
-// Commands the display window takes from its menu and shortcuts.
+// Commands the engine's menu and shortcuts send to the display window.
 #pragma once
 
 #include "kit/support/SupportDefs.h"
