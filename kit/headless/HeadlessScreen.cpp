@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "kit/app/AppDefs.h"
 #include "kit/interface/Window.h"
@@ -26,6 +27,14 @@ bigtime_t SystemMicroseconds() {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
+
+std::unique_ptr<Screen> MakeRealClockScreen() {
+    return std::make_unique<HeadlessScreen>(HeadlessScreen::Clock::Real);
+}
+
+// A process that installs no screen (a foreign host of the add-on) gets a
+// headless one on the real clock.
+[[maybe_unused]] const bool kFallbackRegistered = RegisterFallbackScreen(MakeRealClockScreen);
 
 }  // namespace
 

@@ -53,8 +53,9 @@ public:
     // The highlighted row, or -1. Lock the window, or its thread.
     int32 Highlighted() const;
 
-    // A mouse button went down on `window`: every open menu window but that
-    // one closes without a choice. Any thread.
+    // A mouse button went down on `window` (its own mouse handling says so):
+    // every open menu window but that one closes without a choice. Any
+    // thread.
     static void PressDelivered(BWindow* window);
 
     bool QuitRequested() override;

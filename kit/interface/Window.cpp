@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kit/app/AppDefs.h"
+#include "kit/interface/MenuWindow.h"
 #include "kit/interface/View.h"
 #include "kit/kernel/OS.h"
 #include "kit/screen/Screen.h"
@@ -373,6 +374,8 @@ void BWindow::HandlePulse() {
 }
 
 void BWindow::HandleMouse(BMessage* message) {
+    // A press anywhere else closes an open pop-up menu.
+    if (message->what == B_MOUSE_DOWN) kit::MenuWindow::PressDelivered(this);
     const BPoint screen = message->GetPoint("screen_where", pointer_ + frame_.LeftTop());
     pointer_ = screen - frame_.LeftTop();
     buttons_ = static_cast<uint32>(message->GetInt32("buttons", 0));

@@ -1,7 +1,6 @@
 #include "kit/screen/Input.h"
 
 #include "kit/app/AppDefs.h"
-#include "kit/interface/MenuWindow.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 
@@ -32,8 +31,6 @@ status_t PostKey(BWindow* window, uint32 what, const char* bytes, uint32 modifie
 
 status_t DeliverMouseDown(BWindow* window, BPoint screenPoint, uint32 buttons, uint32 modifiers,
                           int32 clicks) {
-    // A press anywhere else closes an open pop-up menu.
-    MenuWindow::PressDelivered(window);
     return PostMouse(window, B_MOUSE_DOWN, screenPoint, buttons, modifiers, clicks);
 }
 

@@ -1,9 +1,9 @@
 #include "kit/screen/Screen.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
-
-#include "kit/headless/HeadlessScreen.h"
 
 namespace kit {
 namespace {
@@ -13,6 +13,19 @@ std::mutex gScreenLock;
 // exits.
 std::atomic<Screen*> gScreen{nullptr};
 bool gScreenUsed = false;
+std::atomic<ScreenMaker> gFallbackMaker{nullptr};
+
+Screen* MakeFallbackScreen() {
+    const ScreenMaker make = gFallbackMaker.load(std::memory_order_acquire);
+    std::unique_ptr<Screen> screen = make ? make() : nullptr;
+    if (!screen) {
+        // The kit library holds the headless back end, so only a broken
+        // build gets here; nothing can be shown or timed without a screen.
+        std::fputs("kit: no screen installed and no fallback screen registered\n", stderr);
+        std::abort();
+    }
+    return screen.release();
+}
 
 }  // namespace
 
@@ -22,7 +35,7 @@ Screen& CurrentScreen() {
     std::lock_guard<std::mutex> guard(gScreenLock);
     gScreenUsed = true;
     if (!gScreen.load(std::memory_order_relaxed))
-        gScreen.store(new HeadlessScreen(HeadlessScreen::Clock::Real), std::memory_order_release);
+        gScreen.store(MakeFallbackScreen(), std::memory_order_release);
     return *gScreen.load(std::memory_order_relaxed);
 }
 
@@ -31,6 +44,11 @@ bool SetScreen(std::unique_ptr<Screen> screen) {
     if (!screen || gScreenUsed) return false;
     gScreenUsed = true;
     gScreen.store(screen.release(), std::memory_order_release);
+    return true;
+}
+
+bool RegisterFallbackScreen(ScreenMaker make) {
+    gFallbackMaker.store(make, std::memory_order_release);
     return true;
 }
 

@@ -2,9 +2,10 @@
 //
 // The kit's windows, alerts and clock go through the current Screen. Two
 // back ends implement it: kit/headless (virtual screen, for tests and
-// offline rendering) and kit/sdl (real windows). A process sets its screen
-// once, before it creates any window; a process that never sets one gets a
-// headless screen on the real clock on first use.
+// offline rendering) and kit/sdl (real windows). The kit knows neither: a
+// process sets its screen once, before it creates any window, and a process
+// that never sets one gets the fallback screen a back end registered (the
+// headless one, on the real clock) on first use.
 #pragma once
 
 #include <memory>
@@ -69,9 +70,16 @@ public:
     virtual uint32 PointerButtons() = 0;
 };
 
-// The current screen; makes the default headless one on first use. Any
-// thread.
+// The current screen; makes the fallback one on first use when none was
+// installed. Any thread.
 Screen& CurrentScreen();
+
+// Makes the screen of a process that installs none.
+using ScreenMaker = std::unique_ptr<Screen> (*)();
+// Registers the fallback screen's maker, replacing any earlier one. A back
+// end calls it while its library loads, before any thread asks for a screen.
+// Returns true, so that it can initialise a constant.
+bool RegisterFallbackScreen(ScreenMaker make);
 
 // Installs the screen for the rest of the process. Call it once, before any
 // window exists; returns false (and keeps the old one) otherwise.
