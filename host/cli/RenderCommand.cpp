@@ -22,7 +22,6 @@
 #include "host/render/LevelsFile.h"
 #include "host/render/PluginHost.h"
 #include "host/render/PngFile.h"
-#include "host/video/FrameZoom.h"
 #include "host/video/Interrupt.h"
 #include "host/video/PendingOutput.h"
 #include "host/video/ProgressBar.h"
@@ -31,6 +30,7 @@
 #include "kit/headless/HeadlessScreen.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/PixelZoom.h"
 #include "kit/interface/Window.h"
 
 namespace {
@@ -247,7 +247,7 @@ Picture Zoomed(const Picture& picture, int zoom) {
     if (zoom == 1) return picture;
     Picture zoomed{std::vector<uint32_t>(picture.pixels.size() * static_cast<size_t>(zoom * zoom)),
                    picture.width * zoom, picture.height * zoom};
-    host::ZoomNearest(picture.pixels, picture.width, picture.height, zoom, zoomed.pixels);
+    kit::ZoomNearest(picture.pixels, picture.width, picture.height, zoom, zoomed.pixels);
     return zoomed;
 }
 

@@ -16,8 +16,8 @@
 
 #include "addon_api/AddOnContract.h"
 #include "host/video/FrameSender.h"
-#include "host/video/FrameZoom.h"
 #include "host/video/Interrupt.h"
+#include "kit/interface/PixelZoom.h"
 
 extern char** environ;
 
@@ -235,7 +235,7 @@ bool VideoEncoder::WriteFrame(std::span<const uint32_t> pixels, std::string* err
     const bool zoomed = settings_.zoom > 1 && settings_.format != VideoFormat::Gif;
     const bool queued = sender_->Push([&](std::span<uint32_t> slot) {
         if (zoomed) {
-            ZoomNearest(frame, settings_.width, settings_.height, settings_.zoom, slot);
+            kit::ZoomNearest(frame, settings_.width, settings_.height, settings_.zoom, slot);
         } else {
             std::copy(frame.begin(), frame.end(), slot.begin());
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace kit::sdl {
 namespace {
@@ -106,23 +105,6 @@ bool MoveEchoes::IsEcho(int32 x, int32 y) {
     }
     pending_.erase(pending_.begin(), found + 1);
     return true;
-}
-
-void ZoomCopy(const uint32* source, int32 width, int32 height, std::size_t sourceStride, int32 zoom,
-              uint32* target, std::size_t targetStride) {
-    zoom = std::max(1, zoom);
-    const std::size_t rowWords = static_cast<std::size_t>(width) * static_cast<std::size_t>(zoom);
-    for (int32 y = 0; y < height; ++y) {
-        const uint32* in = source + static_cast<std::size_t>(y) * sourceStride;
-        uint32* out = target + static_cast<std::size_t>(y) * static_cast<std::size_t>(zoom) * targetStride;
-        if (zoom == 1) {
-            std::memcpy(out, in, rowWords * sizeof(uint32));
-            continue;
-        }
-        for (int32 x = 0; x < width; ++x) std::fill_n(out + static_cast<std::size_t>(x) * zoom, zoom, in[x]);
-        for (int32 copy = 1; copy < zoom; ++copy)
-            std::memcpy(out + static_cast<std::size_t>(copy) * targetStride, out, rowWords * sizeof(uint32));
-    }
 }
 
 }  // namespace kit::sdl

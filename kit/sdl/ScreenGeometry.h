@@ -1,7 +1,7 @@
 // The arithmetic of the SDL screen that needs no SDL: the zoom between the
 // kit's coordinates and the display's pixels, placing a window back onto a
-// display, telling the screen's own moves from the window manager's, and
-// the nearest-neighbour enlargement of a window's content.
+// display, and telling the screen's own moves from the window manager's.
+// (The enlargement of a window's content is kit/interface/PixelZoom.h.)
 //
 // Every function here is pure; any thread.
 #pragma once
@@ -76,13 +76,5 @@ private:
     };
     std::deque<Position> pending_;
 };
-
-// Writes the `width` x `height` words of `source` (rows `sourceStride`
-// words apart) into `target` (rows `targetStride` words apart) enlarged
-// `zoom` times with nearest-neighbour pixels: target pixel (x, y) is source
-// pixel (x / zoom, y / zoom). `target` must hold height * zoom rows of
-// width * zoom words. Alpha bytes are copied as they are.
-void ZoomCopy(const uint32* source, int32 width, int32 height, std::size_t sourceStride, int32 zoom,
-              uint32* target, std::size_t targetStride);
 
 }  // namespace kit::sdl

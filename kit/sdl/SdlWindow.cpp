@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kit/interface/PixelZoom.h"
 #include "kit/interface/Window.h"
 #include "kit/screen/Input.h"
 #include "kit/sdl/SdlScreenImpl.h"
@@ -193,8 +194,8 @@ bool SdlScreen::Impl::PaintSurface(SdlWindow& record) {
     const int32 outWidth = width * zoom;
     const int32 outHeight = height * zoom;
     record.scratch.resize(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight));
-    sdl::ZoomCopy(record.content.data(), width, height, static_cast<size_t>(record.contentWidth), zoom,
-                  record.scratch.data(), static_cast<size_t>(outWidth));
+    ZoomNearest(record.content.data(), width, height, static_cast<size_t>(record.contentWidth), zoom,
+                record.scratch.data(), static_cast<size_t>(outWidth));
     SDL_ConvertPixels(outWidth, outHeight, SDL_PIXELFORMAT_ARGB8888, record.scratch.data(), outWidth * 4,
                       surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -205,8 +206,7 @@ void SdlScreen::Impl::PaintTarget(SdlWindow& record, const uint32* pixels, int32
     const int32 columns = std::min(width, record.targetWidth);
     const int32 rows = std::min(height, record.targetHeight);
     if (columns <= 0 || rows <= 0) return;
-    sdl::ZoomCopy(pixels, columns, rows, static_cast<size_t>(width), zoom, record.target,
-                  record.targetStride);
+    ZoomNearest(pixels, columns, rows, static_cast<size_t>(width), zoom, record.target, record.targetStride);
 }
 
 void SdlScreen::Impl::WithdrawTarget(SdlWindow& record) {

@@ -1,6 +1,5 @@
 // The SDL screen's arithmetic: zoom, placing windows back onto a display,
-// telling its own moves from the window manager's, and the enlargement of a
-// window's content.
+// and telling its own moves from the window manager's.
 #include "kit/sdl/ScreenGeometry.h"
 
 #include <gtest/gtest.h>
@@ -79,22 +78,6 @@ TEST(ScreenGeometry, ItsOwnMovesEchoBackAndAnyOtherIsTheWindowManagers) {
     EXPECT_FALSE(echoes.IsEcho(50, 50));
     for (int32 i = 0; i < 100; ++i) echoes.Expect(i, i);
     EXPECT_FALSE(echoes.IsEcho(0, 0)) << "only the latest moves are kept";
-}
-
-TEST(ScreenGeometry, ZoomCopyRepeatsEachPixelZoomTimesBothWays) {
-    const std::vector<uint32> source = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};  // 3 x 2
-    for (const int32 zoom : {1, 2, 3}) {
-        const size_t stride = 3 * zoom + 5;  // a wider target, as surfaces are
-        std::vector<uint32> target(stride * 2 * zoom, 0xDEAD);
-        ZoomCopy(source.data(), 3, 2, 3, zoom, target.data(), stride);
-        for (size_t y = 0; y < static_cast<size_t>(2 * zoom); ++y) {
-            for (size_t x = 0; x < stride; ++x) {
-                const uint32 want =
-                    x < static_cast<size_t>(3 * zoom) ? source[(y / zoom) * 3 + x / zoom] : 0xDEAD;
-                ASSERT_EQ(target[y * stride + x], want) << "zoom " << zoom << " at " << x << ", " << y;
-            }
-        }
-    }
 }
 
 }  // namespace
