@@ -175,6 +175,8 @@ void RenderH264(benchmark::State& state) {
 }
 
 void ShowfreqsH264(benchmark::State& state) {
+    const std::string filter = std::string("[0:a]showfreqs=s=") + kWindowSize + ":rate=1000000/" +
+                               std::to_string(kPulseMicros) + ":fscale=log[v]";
     std::vector<std::string> argv = {"ffmpeg",
                                      "-hide_banner",
                                      "-nostdin",
@@ -184,8 +186,7 @@ void ShowfreqsH264(benchmark::State& state) {
                                      "-i",
                                      TheScratch().Path("demo.wav"),
                                      "-filter_complex",
-                                     std::string("[0:a]showfreqs=s=") + kWindowSize + ":rate=1000000/" +
-                                         std::to_string(kPulseMicros) + ":fscale=log[v]",
+                                     filter,
                                      "-map",
                                      "[v]",
                                      "-map",
