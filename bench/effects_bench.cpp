@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/BlurRows.h"
+#include "engine/PixelQuad.h"
 #include "engine/SpectrumView.h"
-#include "engine/blurrows.h"
-#include "engine/pixelquad.h"
 #include "kit/storage/Entry.h"
 #include "settings/SpectrumPrefs.h"
 
@@ -136,9 +136,9 @@ void FourPixelRows(benchmark::State& state, int32 effect, bool mmx) {
                           static_cast<uint8*>(view.frontBitmap->Bits()), view.backBitmap->BytesPerRow(), mmx};
     TimeFrames(state, view, [&] {
         if (effect == kSmokeEffect) {
-            BlurRows<Quad>::Smoke(frame, view.smokeTable, view.smokeCounter);
+            BlurRows<PixelQuad>::Smoke(frame, view.smokeTable, view.smokeCounter);
         } else {
-            BlurRows<Quad>::Wind(frame);
+            BlurRows<PixelQuad>::Wind(frame);
         }
     });
 }

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/PixelQuad.h"
 #include "engine/SpectrumView.h"
-#include "engine/pixelquad.h"
 
 namespace {
 
-using Vector = Quad::Vector;
+using Vector = PixelQuad::Vector;
 
 constexpr int32 kPixelBytes = 4;
 constexpr int32 kTableRows = 120;
@@ -25,12 +25,12 @@ constexpr int32 kSourceLead = 12;
 constexpr int32 kOutputLead = 4;
 
 // A fresh draw in [0, 1): rand() scaled by 2^-31, exactly.
-double uniformDraw() {
+double UniformDraw() {
     return static_cast<double>(std::rand()) * 0x1p-31;
 }
 
 // v + 0.5 truncated: the nearest integer, halves upward, for v >= 0.
-int32 roundHalfUp(double v) {
+int32 RoundHalfUp(double v) {
     return static_cast<int32>(v + 0.5);
 }
 
@@ -39,18 +39,18 @@ struct Point {
     int32 y;
 };
 
-Point positionOf(const WarpNode& node) {
+Point PositionOf(const WarpNode& node) {
     return {node.homeX + node.offsetX, node.homeY + node.offsetY};
 }
 
 // The step from a to b in `parts` equal parts, per axis, rounded toward zero.
-Point stepBetween(Point a, Point b, int32 parts) {
+Point StepBetween(Point a, Point b, int32 parts) {
     return {(b.x - a.x) / parts, (b.y - a.y) / parts};
 }
 
 // Whether the nodes bounce is as good as random from node to node, so the
 // bounces are selects rather than branches.
-void moveNode(WarpNode& node, bool horizontally) {
+void MoveNode(WarpNode& node, bool horizontally) {
     if (horizontally) {
         node.offsetX += node.velocityX;
         const bool bounce = node.offsetX < -2 || node.offsetX > 2;
@@ -78,7 +78,7 @@ struct WarpFrame {
     }
 };
 
-WarpFrame frameOf(const SpectrumView& view) {
+WarpFrame FrameOf(const SpectrumView& view) {
     return {static_cast<const uint8*>(view.backBitmap->Bits()), static_cast<uint8*>(view.frontBitmap->Bits()),
             view.warpCooling, view.backBitmap->BytesPerRow(), view.warpCounter};
 }
@@ -86,32 +86,32 @@ WarpFrame frameOf(const SpectrumView& view) {
 // Asks for the cache lines of `length` bytes from `bytes`, to be read or to
 // be written.
 template <int kForWriting>
-void prefetchLines(const void* bytes, int32 length) {
+void PrefetchLines(const void* bytes, int32 length) {
     const auto* first = static_cast<const char*>(bytes);
     for (int32 offset = 0; offset < length; offset += kCacheLine)
         __builtin_prefetch(first + offset, kForWriting);
 }
 
-void prefetchSourceRow(const WarpFrame& frame, int32 y) {
-    prefetchLines<0>(frame.SourceRow(y), frame.bytesPerRow);
+void PrefetchSourceRow(const WarpFrame& frame, int32 y) {
+    PrefetchLines<0>(frame.SourceRow(y), frame.bytesPerRow);
 }
 
-void prefetchOutRow(const WarpFrame& frame, int32 y) {
-    prefetchLines<1>(frame.OutRow(y), frame.bytesPerRow);
-    prefetchLines<0>(frame.CoolingRow(y), kFrameWidth);
+void PrefetchOutRow(const WarpFrame& frame, int32 y) {
+    PrefetchLines<1>(frame.OutRow(y), frame.bytesPerRow);
+    PrefetchLines<0>(frame.CoolingRow(y), kFrameWidth);
 }
 
 // The rows that pixel row y's successors use, asked for while it is being
 // composed: the fetches of one row overlap the work on those before it.
-void prefetchAhead(const WarpFrame& frame, int32 y) {
-    if (y + kSourceLead < kFrameHeight) prefetchSourceRow(frame, y + kSourceLead);
-    if (y + kOutputLead < kFrameHeight - kBlockSize) prefetchOutRow(frame, y + kOutputLead);
+void PrefetchAhead(const WarpFrame& frame, int32 y) {
+    if (y + kSourceLead < kFrameHeight) PrefetchSourceRow(frame, y + kSourceLead);
+    if (y + kOutputLead < kFrameHeight - kBlockSize) PrefetchOutRow(frame, y + kOutputLead);
 }
 
 // The rows of the first pixel rows, which no earlier row asks for.
-void prefetchFirstRows(const WarpFrame& frame) {
-    for (int32 y = 0; y < kBlockSize + kSourceLead; ++y) prefetchSourceRow(frame, y);
-    for (int32 y = kBlockSize; y < kBlockSize + kOutputLead; ++y) prefetchOutRow(frame, y);
+void PrefetchFirstRows(const WarpFrame& frame) {
+    for (int32 y = 0; y < kBlockSize + kSourceLead; ++y) PrefetchSourceRow(frame, y);
+    for (int32 y = kBlockSize; y < kBlockSize + kOutputLead; ++y) PrefetchOutRow(frame, y);
 }
 
 // The four neighbourhoods that a block row's two pairs sample, each pair
@@ -126,7 +126,7 @@ struct Samples {
 
 // The two pixels left of and at `pixel`, of column x >= 0; column -1 reads
 // as black, built in `edge`.
-const uint8* leftPairOf(const uint8* pixel, int32 x, uint8 (&edge)[8]) {
+const uint8* LeftPairOf(const uint8* pixel, int32 x, uint8 (&edge)[8]) {
     if (x > 0) return pixel - kPixelBytes;
     std::memset(edge, 0, kPixelBytes);
     std::memcpy(edge + kPixelBytes, pixel, kPixelBytes);
@@ -134,25 +134,28 @@ const uint8* leftPairOf(const uint8* pixel, int32 x, uint8 (&edge)[8]) {
 }
 
 // The neighbourhoods around `first` and `second`, of columns > 0.
-Samples samplesAround(const uint8* first, const uint8* second, int32 bytesPerRow) {
-    Samples samples{
-        Quad::LoadPairs(first, second), Quad::LoadPairs(first - bytesPerRow, second - bytesPerRow), {}, {}};
+Samples SamplesAround(const uint8* first, const uint8* second, int32 bytesPerRow) {
+    Samples samples{PixelQuad::LoadPairs(first, second),
+                    PixelQuad::LoadPairs(first - bytesPerRow, second - bytesPerRow),
+                    {},
+                    {}};
     // Below-left and below-right are the two halves of the four pixels
     // from the column left of each point.
-    Quad::LoadHalves(first + bytesPerRow - kPixelBytes, second + bytesPerRow - kPixelBytes, samples.belowLeft,
-                     samples.belowRight);
+    PixelQuad::LoadHalves(first + bytesPerRow - kPixelBytes, second + bytesPerRow - kPixelBytes,
+                          samples.belowLeft, samples.belowRight);
     return samples;
 }
 
 // The neighbourhoods around `first` and `second`, of columns x and x2 >= 0;
 // the column left of column 0 reads as black.
-Samples samplesNearEdge(const uint8* first, const uint8* second, int32 x, int32 x2, int32 bytesPerRow) {
+Samples SamplesNearEdge(const uint8* first, const uint8* second, int32 x, int32 x2, int32 bytesPerRow) {
     uint8 edgeFirst[8];
     uint8 edgeSecond[8];
-    return {Quad::LoadPairs(first, second), Quad::LoadPairs(first - bytesPerRow, second - bytesPerRow),
-            Quad::LoadPairs(first + bytesPerRow + kPixelBytes, second + bytesPerRow + kPixelBytes),
-            Quad::LoadPairs(leftPairOf(first + bytesPerRow, x, edgeFirst),
-                            leftPairOf(second + bytesPerRow, x2, edgeSecond))};
+    return {PixelQuad::LoadPairs(first, second),
+            PixelQuad::LoadPairs(first - bytesPerRow, second - bytesPerRow),
+            PixelQuad::LoadPairs(first + bytesPerRow + kPixelBytes, second + bytesPerRow + kPixelBytes),
+            PixelQuad::LoadPairs(LeftPairOf(first + bytesPerRow, x, edgeFirst),
+                                 LeftPairOf(second + bytesPerRow, x2, edgeSecond))};
 }
 
 // The two points around which a block's pixel row samples: their offsets in
@@ -172,12 +175,12 @@ using GridRowPoints = BlockRowPoints[kBlockSize];
 // at the start of the frame. Pixel row i samples at L = topLeft + i leftStep
 // and at L + 2 s, with s = (R - L) / 4 and R = topRight + i rightStep: R - L,
 // the span, moves on by rightStep - leftStep.
-void setUpBlock(const WarpNode* top, const WarpNode* bottom, int32 bytesPerRow, int32 b,
+void SetUpBlock(const WarpNode* top, const WarpNode* bottom, int32 bytesPerRow, int32 b,
                 GridRowPoints& points) {
-    const Point topLeft = positionOf(top[0]);
-    const Point topRight = positionOf(top[1]);
-    const Point leftStep = stepBetween(topLeft, positionOf(bottom[0]), kBlockSize);
-    const Point rightStep = stepBetween(topRight, positionOf(bottom[1]), kBlockSize);
+    const Point topLeft = PositionOf(top[0]);
+    const Point topRight = PositionOf(top[1]);
+    const Point leftStep = StepBetween(topLeft, PositionOf(bottom[0]), kBlockSize);
+    const Point rightStep = StepBetween(topRight, PositionOf(bottom[1]), kBlockSize);
     Point left = topLeft;
     Point span = {topRight.x - topLeft.x, topRight.y - topLeft.y};
     for (BlockRowPoints& row : points) {
@@ -193,20 +196,20 @@ void setUpBlock(const WarpNode* top, const WarpNode* bottom, int32 bytesPerRow, 
 // The four pixels of one block's pixel row, written at `out`, with the MMX
 // path's formula or the plain path's, and minding column -1 or not.
 template <bool kMmxFormula, bool kMindEdge>
-void composeBlockRow(const RowPoints& points, const WarpFrame& frame, const uint8* cooling, uint8* out) {
+void ComposeBlockRow(const RowPoints& points, const WarpFrame& frame, const uint8* cooling, uint8* out) {
     const uint8* first = frame.source + points.first;
     const uint8* second = frame.source + points.second;
     const Samples samples =
-        kMindEdge ? samplesNearEdge(first, second, points.firstX, points.secondX, frame.bytesPerRow)
-                  : samplesAround(first, second, frame.bytesPerRow);
-    const Vector t = Quad::SplatBytes(cooling);
+        kMindEdge ? SamplesNearEdge(first, second, points.firstX, points.secondX, frame.bytesPerRow)
+                  : SamplesAround(first, second, frame.bytesPerRow);
+    const Vector t = PixelQuad::SplatBytes(cooling);
     if constexpr (kMmxFormula) {
-        Quad::Store(
-            out, Quad::QuarterSum(samples.centre, samples.above, samples.belowRight, samples.belowLeft, t));
+        PixelQuad::Store(out, PixelQuad::QuarterSum(samples.centre, samples.above, samples.belowRight,
+                                                    samples.belowLeft, t));
     } else {
         const Vector cooled =
-            Quad::MeanCooled(samples.centre, samples.above, samples.belowRight, samples.belowLeft, t);
-        Quad::Store(out, Quad::WithAlpha(cooled, Quad::Load(out)));
+            PixelQuad::MeanCooled(samples.centre, samples.above, samples.belowRight, samples.belowLeft, t);
+        PixelQuad::Store(out, PixelQuad::WithAlpha(cooled, PixelQuad::Load(out)));
     }
 }
 
@@ -214,14 +217,14 @@ void composeBlockRow(const RowPoints& points, const WarpFrame& frame, const uint
 // output, of cooling and of each source row it samples. A block with a point
 // in column 0 or left of it minds column -1, which reads as black.
 template <bool kMmxFormula>
-void composePixelRow(const BlockRowPoints& points, const WarpFrame& frame, int32 y) {
+void ComposePixelRow(const BlockRowPoints& points, const WarpFrame& frame, int32 y) {
     const uint8* cooling = frame.CoolingRow(y) + kBlockSize;
     uint8* out = frame.OutRow(y) + kBlockSize * kPixelBytes;
     for (const RowPoints& block : points) {
         if (std::min(block.firstX, block.secondX) <= 0) {
-            composeBlockRow<kMmxFormula, true>(block, frame, cooling, out);
+            ComposeBlockRow<kMmxFormula, true>(block, frame, cooling, out);
         } else {
-            composeBlockRow<kMmxFormula, false>(block, frame, cooling, out);
+            ComposeBlockRow<kMmxFormula, false>(block, frame, cooling, out);
         }
         cooling += kBlockSize;
         out += kBlockSize * kPixelBytes;
@@ -233,11 +236,11 @@ void composePixelRow(const BlockRowPoints& points, const WarpFrame& frame, int32
 // Flattened: the grid rows, their pixel rows and blocks are inlined into the
 // frame's loop.
 [[gnu::flatten]] void SpectrumView::Warp() {
-    const bool horizontally = roundHalfUp(3.0 * uniformDraw()) == 1;
-    prefetchFirstRows(frameOf(*this));
-    prefetchLines<1>(&warpGrid[1], 2 * kGridRowBytes);
+    const bool horizontally = RoundHalfUp(3.0 * UniformDraw()) == 1;
+    PrefetchFirstRows(FrameOf(*this));
+    PrefetchLines<1>(&warpGrid[1], 2 * kGridRowBytes);
     for (int32 row = 1; row < kGridRows - 1; ++row) WarpSub(row, horizontally);
-    if (++warpCounter > 118) warpCounter = roundHalfUp(5.0 * uniformDraw());
+    if (++warpCounter > 118) warpCounter = RoundHalfUp(5.0 * UniformDraw());
 }
 
 // The blocks of grid row `row` are composed a pixel row at a time, so that
@@ -245,19 +248,19 @@ void composePixelRow(const BlockRowPoints& points, const WarpFrame& frame, int32
 // (c - 1..c, r - 1..r) only: once grid row r's blocks are set up, its nodes
 // may move, and every block sees the positions of the start of the frame.
 void SpectrumView::WarpSub(int32 row, bool horizontally) {
-    const WarpFrame frame = frameOf(*this);
-    if (row + 2 < kGridRows) prefetchLines<1>(&warpGrid[row + 2], kGridRowBytes);
+    const WarpFrame frame = FrameOf(*this);
+    if (row + 2 < kGridRows) PrefetchLines<1>(&warpGrid[row + 2], kGridRowBytes);
     GridRowPoints points;
     for (int32 column = 1; column < kGridColumns - 1; ++column)
-        setUpBlock(warpGrid[row] + column, warpGrid[row + 1] + column, frame.bytesPerRow, column - 1, points);
-    for (int32 column = 1; column < kGridColumns - 1; ++column) moveNode(warpGrid[row][column], horizontally);
+        SetUpBlock(warpGrid[row] + column, warpGrid[row + 1] + column, frame.bytesPerRow, column - 1, points);
+    for (int32 column = 1; column < kGridColumns - 1; ++column) MoveNode(warpGrid[row][column], horizontally);
     for (int32 i = 0; i < kBlockSize; ++i) {
         const int32 y = kBlockSize * row + i;
-        prefetchAhead(frame, y);
+        PrefetchAhead(frame, y);
         if (useMMX) {
-            composePixelRow<true>(points[i], frame, y);
+            ComposePixelRow<true>(points[i], frame, y);
         } else {
-            composePixelRow<false>(points[i], frame, y);
+            ComposePixelRow<false>(points[i], frame, y);
         }
     }
 }
@@ -280,13 +283,13 @@ void SpectrumView::SetUpWarp() {
             WarpNode& node = warpGrid[row][column];
             node.homeX = kBlockSize * column;
             node.homeY = kBlockSize * row;
-            node.offsetX = roundHalfUp(3.0 * uniformDraw());
-            node.offsetY = roundHalfUp(3.0 * uniformDraw());
-            if (roundHalfUp(uniformDraw()) == 1) node.offsetX = -node.offsetX;
+            node.offsetX = RoundHalfUp(3.0 * UniformDraw());
+            node.offsetY = RoundHalfUp(3.0 * UniformDraw());
+            if (RoundHalfUp(UniformDraw()) == 1) node.offsetX = -node.offsetX;
             node.velocityX = 1;
             node.velocityY = 1;
-            if (roundHalfUp(2.0 * uniformDraw()) == 1) node.velocityX = -1;
-            if (roundHalfUp(2.0 * uniformDraw()) == 1) node.velocityY = -1;
+            if (RoundHalfUp(2.0 * UniformDraw()) == 1) node.velocityX = -1;
+            if (RoundHalfUp(2.0 * UniformDraw()) == 1) node.velocityY = -1;
         }
     }
 }

@@ -9,14 +9,14 @@
 #error "blurs_avx2.cpp must be compiled with AVX2 enabled on x86"
 #endif
 
-#include "engine/pixeloctet.h"
+#include "engine/PixelOctet.h"
 
 void blurs_avx2::Smoke(const BlurFrame& frame, const int32 (*table)[kBlurWidth], int32 counter) {
-    BlurRows<Octet>::Smoke(frame, table, counter);
+    BlurRows<PixelOctet>::Smoke(frame, table, counter);
 }
 
 void blurs_avx2::Wind(const BlurFrame& frame) {
-    BlurRows<Octet>::Wind(frame);
+    BlurRows<PixelOctet>::Wind(frame);
 }
 
 #endif

@@ -34,7 +34,7 @@ namespace {
 // Every byte of the 8 at `source` shifted right by 2. Shifting the whole
 // 64-bit word lets each byte's top bits take two bits of its upper
 // neighbour; the mask clears them.
-inline __m64 quarters(const void* source) {
+inline __m64 Quarters(const void* source) {
     __m64 value;
     std::memcpy(&value, source, sizeof value);
     return _mm_and_si64(_mm_srli_si64(value, 2), _mm_set1_pi8(0x3F));
@@ -50,7 +50,7 @@ void bblockavg4(void* destination, const void* a, const void* b, const void* c, 
     // Each quarter is at most 63, so the sum of four never leaves its byte
     // and 16-bit lanes add the bytes as well as 8-bit ones would.
     const __m64 sum =
-        _mm_add_pi16(_mm_add_pi16(quarters(a), quarters(b)), _mm_add_pi16(quarters(c), quarters(d)));
+        _mm_add_pi16(_mm_add_pi16(Quarters(a), Quarters(b)), _mm_add_pi16(Quarters(c), Quarters(d)));
     const __m64 result = _mm_subs_pu8(sum, factor);
     std::memcpy(destination, &result, sizeof result);
     // The callers use floating point between calls.

@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_P(BlurPathTest, MatchesThePairByPairReferenceOverManyFrames) {
-    for (const auto rows : {effects_reference::Rows::View, effects_reference::Rows::Quad}) {
+    for (const auto rows : {effects_reference::Rows::View, effects_reference::Rows::PixelQuad}) {
         SCOPED_TRACE(rows == effects_reference::Rows::View ? "the view's rows" : "four-pixel rows");
         effects_reference::FillRandom(*view->backBitmap, random);
         effects_reference::FillRandom(*view->frontBitmap, random);

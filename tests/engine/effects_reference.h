@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/BlurRows.h"
+#include "engine/PixelQuad.h"
 #include "engine/SpectrumView.h"
-#include "engine/blurrows.h"
 #include "engine/blurtest.h"
-#include "engine/pixelquad.h"
 #include "tests/engine/ViewFixture.h"
 
 namespace effects_reference {
@@ -267,7 +267,7 @@ inline void RunOnView(SpectrumView& view, Effect effect) {
 // Which code composes the engine's frames: the view's own methods (AVX2 rows
 // where the processor has them), or the four-pixel rows whatever the
 // processor.
-enum class Rows { View, Quad };
+enum class Rows { View, PixelQuad };
 
 // Runs `frames` frames of `effect` on `view` and on a reference copy of it,
 // both from the same state of the random generator on every frame, each
@@ -286,8 +286,8 @@ inline void ExpectMatchesReference(SpectrumView& view, Effect effect, int32 fram
             const BlurFrame pictures{static_cast<const uint8*>(view.backBitmap->Bits()),
                                      static_cast<uint8*>(view.frontBitmap->Bits()), bytesPerRow, view.useMMX};
             if (effect == Effect::Smoke)
-                BlurRows<Quad>::Smoke(pictures, view.smokeTable, reference->smokeCounter);
-            if (effect == Effect::Wind) BlurRows<Quad>::Wind(pictures);
+                BlurRows<PixelQuad>::Smoke(pictures, view.smokeTable, reference->smokeCounter);
+            if (effect == Effect::Wind) BlurRows<PixelQuad>::Wind(pictures);
         }
         std::srand(seed);
         reference->Run(effect);

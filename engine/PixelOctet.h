@@ -1,17 +1,17 @@
-// Octet: eight B_RGB32 pixels at a time, the AVX2 twin of Quad
-// (pixelquad.h): the operations of PixelLanes (pixellanes.h) on AVX2, for
-// the blurs' rows. Defined only where the compiler targets AVX2; the blurs
-// choose it at run time (blurs_avx2.h). Every function is pure: any thread.
+// PixelOctet: eight B_RGB32 pixels at a time, the AVX2 twin of PixelQuad:
+// the operations of PixelLanes on AVX2, for the blurs' rows. Defined only
+// where the compiler targets AVX2; the blurs choose it at run time
+// (blurs_avx2.h). Every function is pure: any thread.
 #pragma once
 
-#include "engine/pixellanes.h"
+#include "engine/PixelLanes.h"
 #include "kit/support/SupportDefs.h"
 
 #if defined(__AVX2__)
 
 #include <immintrin.h>
 
-// The instruction set behind Octet (see pixellanes.h).
+// The instruction set behind PixelOctet (see PixelLanes.h).
 struct Avx2 {
     using Vector = __m256i;
     static constexpr int32 kBytes = 32;
@@ -47,6 +47,6 @@ struct Avx2 {
     }
 };
 
-using Octet = PixelLanes<Avx2>;
+using PixelOctet = PixelLanes<Avx2>;
 
 #endif

@@ -1,6 +1,6 @@
 // PixelLanes: the effects' pixel operations on one vector register of
 // B_RGB32 pixels, written once over an instruction set `Isa` (Sse2 in
-// pixelquad.h: four pixels; Avx2 in pixeloctet.h: eight), all lanes alike.
+// PixelQuad.h: four pixels; Avx2 in PixelOctet.h: eight), all lanes alike.
 // Every function is pure: any thread.
 //
 // A Vector holds either pixels (bytes blue, green, red, alpha each) or one

@@ -1,6 +1,6 @@
-// The smoke and wind blurs over whole frames, written once for a pixel
-// vector type V: Quad (four pixels, pixelquad.h) or Octet (eight,
-// pixeloctet.h). SpectrumView's SmokeBlur and CircleBlur run them.
+// BlurRows: the smoke and wind blurs over whole frames, written once for a
+// pixel vector type V: PixelQuad (four pixels) or PixelOctet (eight).
+// SpectrumView's SmokeBlur and CircleBlur run them.
 //
 // Both blurs walk horizontal pairs x = 2, 4, ..., 276 of each row. The rows
 // are composed V::kPixels pixels at a time, and the last group of a row is

@@ -1,6 +1,6 @@
 // The four-pixel kernels of the effects against the formulas they stand for,
 // the integer forms of the plain paths' products over every possible sum.
-#include "engine/pixelquad.h"
+#include "engine/PixelQuad.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@ namespace {
 
 using Bytes = std::array<uint8, 16>;
 
-Bytes BytesOf(Quad::Vector q) {
+Bytes BytesOf(PixelQuad::Vector q) {
     Bytes out;
-    Quad::Store(out.data(), q);
+    PixelQuad::Store(out.data(), q);
     return out;
 }
 
-Quad::Vector Words(uint32 a, uint32 b, uint32 c, uint32 d) {
+PixelQuad::Vector Words(uint32 a, uint32 b, uint32 c, uint32 d) {
     const uint32 words[4] = {a, b, c, d};
-    return Quad::LoadWords(words);
+    return PixelQuad::LoadWords(words);
 }
 
 TEST(PixelQuadTest, SmokeLevelIsTheExactProductOfTheLargestSum) {
@@ -29,11 +29,11 @@ TEST(PixelQuadTest, SmokeLevelIsTheExactProductOfTheLargestSum) {
     for (uint32 sum = 0; sum <= 6 * 255; ++sum) {
         const uint32 less = sum / 3;
         // The largest sum in blue, in red, in green, and in all three.
-        const Quad::Vector blueRed =
+        const PixelQuad::Vector blueRed =
             Words(sum | less << 16, less | sum << 16, less | less << 16, sum | sum << 16);
-        const Quad::Vector green = Words(less, less, sum, sum);
+        const PixelQuad::Vector green = Words(less, less, sum, sum);
         uint32 levels[4];
-        Quad::StoreWords(levels, Quad::SmokeLevel(blueRed, green));
+        PixelQuad::StoreWords(levels, PixelQuad::SmokeLevel(blueRed, green));
         const auto expected = static_cast<uint32>(c * sum);
         for (uint32 level : levels) ASSERT_EQ(level, expected) << "sum " << sum;
     }
@@ -44,10 +44,10 @@ TEST(PixelQuadTest, WindPixelsAreTheExactProductsOfTheSums) {
     const auto scaled = [&](uint32 sum) { return static_cast<uint8>(k * sum); };
     for (uint32 sum = 0; sum <= 4 * 255; ++sum) {
         const uint32 other = 4 * 255 - sum;
-        const Quad::Vector blueRed = Words(sum | other << 16, other | sum << 16, sum, other << 16);
-        const Quad::Vector green = Words(other, sum, other, sum);
+        const PixelQuad::Vector blueRed = Words(sum | other << 16, other | sum << 16, sum, other << 16);
+        const PixelQuad::Vector green = Words(other, sum, other, sum);
         const Bytes alpha = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4};
-        const Bytes out = BytesOf(Quad::WindPixels(blueRed, green, Quad::Load(alpha.data())));
+        const Bytes out = BytesOf(PixelQuad::WindPixels(blueRed, green, PixelQuad::Load(alpha.data())));
         const Bytes expected = {scaled(sum),
                                 scaled(other),
                                 scaled(other),
@@ -76,9 +76,9 @@ TEST(PixelQuadTest, QuarterSumIsTwoBlockAverages) {
             for (uint8& b : s) b = static_cast<uint8>(random());
         std::array<int32, 4> subtrahends;
         for (int32& s : subtrahends) s = static_cast<int32>(random() % 300) - 20;
-        const auto quad = [&](int i) { return Quad::Load(sources[i].data()); };
-        const Bytes out =
-            BytesOf(Quad::QuarterSum(quad(0), quad(1), quad(2), quad(3), Quad::Splat(subtrahends.data())));
+        const auto quad = [&](int i) { return PixelQuad::Load(sources[i].data()); };
+        const Bytes out = BytesOf(
+            PixelQuad::QuarterSum(quad(0), quad(1), quad(2), quad(3), PixelQuad::Splat(subtrahends.data())));
         Bytes expected;
         for (int pair = 0; pair < 2; ++pair) {
             const int at = 8 * pair;
@@ -96,8 +96,8 @@ TEST(PixelQuadTest, MeanCooledIsTheRoundedDownMeanLessItsCooling) {
         std::array<Bytes, 5> sources;  // four samples and the cooling values
         for (Bytes& s : sources)
             for (uint8& b : s) b = static_cast<uint8>(random());
-        const auto quad = [&](int i) { return Quad::Load(sources[i].data()); };
-        const Bytes out = BytesOf(Quad::MeanCooled(quad(0), quad(1), quad(2), quad(3), quad(4)));
+        const auto quad = [&](int i) { return PixelQuad::Load(sources[i].data()); };
+        const Bytes out = BytesOf(PixelQuad::MeanCooled(quad(0), quad(1), quad(2), quad(3), quad(4)));
         for (int n = 0; n < 16; ++n) {
             const int mean = (sources[0][n] + sources[1][n] + sources[2][n] + sources[3][n]) >> 2;
             const int t = sources[4][n];

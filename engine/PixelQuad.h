@@ -1,14 +1,14 @@
-// Quad: four B_RGB32 pixels at a time, the unit in which the full-frame
-// effects compose their rows: the operations of PixelLanes (pixellanes.h)
-// on SSE2 where the compiler targets it, the same in plain code elsewhere
-// (both give the same bytes), and the warp's own three. pixeloctet.h offers
-// eight pixels at a time. Every function is pure: any thread.
+// PixelQuad: four B_RGB32 pixels at a time, the unit in which the full-frame
+// effects compose their rows: the operations of PixelLanes on SSE2 where the
+// compiler targets it, the same in plain code elsewhere (both give the same
+// bytes), and the warp's own three. PixelOctet offers eight pixels at a
+// time. Every function is pure: any thread.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/pixellanes.h"
+#include "engine/PixelLanes.h"
 #include "kit/support/SupportDefs.h"
 
 #if defined(__SSE2__)
@@ -17,7 +17,7 @@
 
 #if defined(__SSE2__)
 
-// The instruction set behind Quad (see pixellanes.h).
+// The instruction set behind PixelQuad (see PixelLanes.h).
 struct Sse2 {
     using Vector = __m128i;
     static constexpr int32 kBytes = 16;
@@ -53,7 +53,7 @@ struct Sse2 {
     }
 };
 
-struct Quad : PixelLanes<Sse2> {
+struct PixelQuad : PixelLanes<Sse2> {
     // The two pixels at `first`, then the two at `second`; any alignment.
     static Vector LoadPairs(const uint8* first, const uint8* second) {
         return _mm_unpacklo_epi64(LoadPair(first), LoadPair(second));
@@ -101,7 +101,7 @@ private:
 
 #else
 
-struct Quad {
+struct PixelQuad {
     // Four 32-bit lanes; a pixel's lane is blue | green << 8 | red << 16 |
     // alpha << 24.
     struct Vector {
