@@ -84,6 +84,11 @@ public:
     void DrawFlames();
     void DrawBars();
     void DrawWave();
+    // A level's height in a mode of `scale` rows: (value / 255) x scale in
+    // double, division first, truncated toward zero.
+    static int32 Scaled(uint8 value, double scale) {
+        return static_cast<int32>((static_cast<double>(value) / 255.0) * scale);
+    }
 
     // Raster primitives, writing 32-bit words straight into frontBitmap.
     void ColorInterp(bit_color& out, bit_color a, bit_color b, float t);

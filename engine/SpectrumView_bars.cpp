@@ -9,15 +9,6 @@
 
 #include "engine/SpectrumView.h"
 
-namespace {
-
-// (value / 255) × scale, truncated toward zero.
-inline int32 Scaled(uint8 value, double scale) {
-    return static_cast<int32>((static_cast<double>(value) / 255.0) * scale);
-}
-
-}  // namespace
-
 void SpectrumView::DrawBars() {
     const int32 n = frameSettings.elements;
     const int32 peakOffset = frameSettings.peakOffset;
