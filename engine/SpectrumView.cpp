@@ -40,34 +40,7 @@ uint8 Switch(uint8 value) {
 SpectrumView::SpectrumView(BRect frame, BWindow* owner, SpectrumPrefs* settings)
     : BView(frame, "SpectrumView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED),
       prefs(settings),
-      bitmapA(nullptr),
-      bitmapB(nullptr),
-      frontBitmap(nullptr),
-      backBitmap(nullptr),
-      dragging(false),
-      dragOrigin(0, 0),
-      menu(nullptr),
-      savedEventMask(0),
-      window(owner),
-      visible(false),
-      useMMX(false),
-      hasMMX(false),
-      upsideDown(false),
-      lastPulse(0),
-      frameSem(-1),
-      levels{},
-      peaks{},
-      peakStep{},
-      peakHang{},
-      warpGrid{},
-      warpTable{},
-      warpCounter(0),
-      smokeTable{},
-      smokeCounter(0),
-      frameMode(kFlamesMode),
-      frameSettings{},
-      pendingLevels{},
-      pendingFull(false) {
+      window(owner) {
     frameSem = create_sem(0, "FlamingSem");
     if (frameSem < 0) {
         ShowError(SemaphoreErrorText(frameSem), B_STOP_ALERT);

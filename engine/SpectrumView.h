@@ -104,36 +104,36 @@ public:
     void UpdatePeaks(bigtime_t elapsed);
 
     SpectrumPrefs* prefs;
-    BBitmap* bitmapA;
-    BBitmap* bitmapB;
-    BBitmap* frontBitmap;
-    BBitmap* backBitmap;
-    bool dragging;
+    BBitmap* bitmapA = nullptr;
+    BBitmap* bitmapB = nullptr;
+    BBitmap* frontBitmap = nullptr;
+    BBitmap* backBitmap = nullptr;
+    bool dragging = false;
     BPoint dragOrigin;
-    BPopUpMenu* menu;
-    uint32 savedEventMask;
+    BPopUpMenu* menu = nullptr;
+    uint32 savedEventMask = 0;
     BWindow* window;
-    bool visible;
-    bool useMMX;
-    bool hasMMX;
-    bool upsideDown;
-    bigtime_t lastPulse;
-    sem_id frameSem;
-    alignas(4) uint8 levels[kBands];
-    alignas(4) uint8 peaks[kBands];
-    uint8 peakStep[kBands];
-    float peakHang[kBands];
-    WarpNode warpGrid[30][70];
-    int32 warpTable[120][280];
+    bool visible = false;
+    bool useMMX = false;
+    bool hasMMX = false;
+    bool upsideDown = false;
+    bigtime_t lastPulse = 0;
+    sem_id frameSem = -1;
+    alignas(4) uint8 levels[kBands]{};
+    alignas(4) uint8 peaks[kBands]{};
+    uint8 peakStep[kBands]{};
+    float peakHang[kBands]{};
+    WarpNode warpGrid[30][70]{};
+    int32 warpTable[120][280]{};
     // The low bytes of warpTable, which the warp reads (CompactWarpTable).
     uint8 warpCooling[120][280]{};
-    int32 warpCounter;
-    int32 smokeTable[120][280];
-    int32 smokeCounter;
+    int32 warpCounter = 0;
+    int32 smokeTable[120][280]{};
+    int32 smokeCounter = 0;
 
     // The settings this pulse's peaks and frame use (TakeSettingsSnapshot).
-    int32 frameMode;
-    ModeSettings frameSettings;
+    int32 frameMode = kFlamesMode;
+    ModeSettings frameSettings{};
 
 private:
     bool FillTables();
@@ -142,6 +142,6 @@ private:
     void TakePendingLevels();
 
     std::mutex levelsLock;
-    alignas(4) uint8 pendingLevels[kBands];
-    bool pendingFull;
+    alignas(4) uint8 pendingLevels[kBands]{};
+    bool pendingFull = false;
 };

@@ -9,7 +9,6 @@ ColorWin::ColorWin(BRect frame, BWindow* parentWindow, bit_color color, const ch
                    uint32 quitCode)
     : BWindow(frame, title, B_FLOATING_WINDOW, B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
       parent(parentWindow),
-      colorControl(nullptr),
       closeCode(quitCode) {
     colorControl = new (std::nothrow) BColorControl(BPoint(0, 0), B_CELLS_32x8, 5.0f, "NeedleColor",
                                                     new (std::nothrow) BMessage(colorCode), false);

@@ -29,7 +29,7 @@ public:
     void Quit() override;
 
     BWindow* parent;
-    BColorControl* colorControl;
+    BColorControl* colorControl = nullptr;
     uint32 closeCode;
 
 protected:

@@ -109,31 +109,7 @@ private:
 
 }  // namespace
 
-PrefsView::PrefsView()
-    : BView(BRect(0, 0, 10, 10), "PerfTabView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
-      preferredWidth(0),
-      preferredHeight(0),
-      optionsBBox(nullptr),
-      effectBBox(nullptr),
-      modeBBox(nullptr),
-      circlesRadio(nullptr),
-      barRadio(nullptr),
-      flameRadio(nullptr),
-      waveRadio(nullptr),
-      smokeRadio(nullptr),
-      windRadio(nullptr),
-      fireRadio(nullptr),
-      widthSlider(nullptr),
-      offsetSlider(nullptr),
-      hangSlider(nullptr),
-      falloffSlider(nullptr),
-      lowColorButton(nullptr),
-      highColorButton(nullptr),
-      peakLowColorButton(nullptr),
-      peakHighColorButton(nullptr),
-      peaksBox(nullptr),
-      blurBox(nullptr),
-      barsBox(nullptr) {
+PrefsView::PrefsView() : BView(BRect(0, 0, 10, 10), "PerfTabView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {
     SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 
     modeBBox = AddBox(this, "ModeBBox", BPoint(5, 5));

@@ -128,12 +128,7 @@ void ShowAllocationAlert(const char* what) {
 
 SpectrumPrefsWindow::SpectrumPrefsWindow(BRect frame, SpectrumPrefs& settings)
     : BWindow(frame, kTitle, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE),
-      prefs(settings),
-      panel(nullptr),
-      lowColorWin(nullptr),
-      highColorWin(nullptr),
-      peakLowColorWin(nullptr),
-      peakHighColorWin(nullptr) {
+      prefs(settings) {
     panel = new (std::nothrow) PrefsView;
     if (panel) {
         float width = 0, height = 0;

@@ -41,11 +41,11 @@ public:
     bool QuitRequested() override;
 
     SpectrumPrefs& prefs;
-    PrefsView* panel;
-    ColorWin* lowColorWin;
-    ColorWin* highColorWin;
-    ColorWin* peakLowColorWin;
-    ColorWin* peakHighColorWin;
+    PrefsView* panel = nullptr;
+    ColorWin* lowColorWin = nullptr;
+    ColorWin* highColorWin = nullptr;
+    ColorWin* peakLowColorWin = nullptr;
+    ColorWin* peakHighColorWin = nullptr;
 
 protected:
     // Quits every open picker (low, high, peak low, peak high), then the

@@ -21,10 +21,7 @@ bool OnWorkspace(uint32 workspaces, int32 workspace) {
 SpectrumMeter::SpectrumMeter(BPoint where, SpectrumPlugin* owner)
     : BWindow(BRect(where.x, where.y, where.x + kContentWidth - 1, where.y + kContentHeight - 1), "Pyre Wick",
               B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
-      view(nullptr),
       plugin(owner),
-      workspaces(0),
-      onCurrentWorkspace(false),
       position(where) {
     view = new (std::nothrow) SpectrumView(Bounds(), this, plugin ? plugin->prefs : nullptr);
     if (!view) {

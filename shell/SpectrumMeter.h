@@ -21,10 +21,10 @@ public:
     // Hands the host's levels to the view. Host thread.
     void NewData(const uint8* data, uint32 size);
 
-    SpectrumView* view;
+    SpectrumView* view = nullptr;
     SpectrumPlugin* plugin;
-    uint32 workspaces;
-    bool onCurrentWorkspace;
+    uint32 workspaces = 0;
+    bool onCurrentWorkspace = false;
     BPoint position;
 
 protected:

@@ -26,7 +26,7 @@ void ShowAlert(const char* title, const char* text, alert_type type) {
 
 }  // namespace
 
-SpectrumPlugin::SpectrumPlugin(PluginConstructorStruct* info) : window(nullptr), prefs(nullptr) {
+SpectrumPlugin::SpectrumPlugin(PluginConstructorStruct* info) {
     pluginName = "Pyrewick";
     displayName = "Pyre Wick";
     hostHandler = nullptr;

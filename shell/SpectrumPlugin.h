@@ -27,6 +27,6 @@ public:
     // set to this object. Display window's thread.
     void CloseRequested();
 
-    SpectrumMeter* window;
-    SpectrumPrefs* prefs;
+    SpectrumMeter* window = nullptr;
+    SpectrumPrefs* prefs = nullptr;
 };
