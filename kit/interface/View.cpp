@@ -1,7 +1,7 @@
 #include "kit/interface/View.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "kit/interface/Window.h"
@@ -13,10 +13,6 @@ namespace {
 uint32 PackColor(rgb_color color) {
     return (static_cast<uint32>(color.alpha) << 24) | (static_cast<uint32>(color.red) << 16) |
            (static_cast<uint32>(color.green) << 8) | static_cast<uint32>(color.blue);
-}
-
-int32 Floor(float value) {
-    return static_cast<int32>(std::floor(value));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // window locked. Hooks run on the window's thread with the window locked.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <new>
 #include <string>
@@ -150,6 +151,8 @@ private:
     void AttachTo(BWindow* window);
     void DetachFromWindow();
     void ResizeChildrenBy(float dw, float dh);
+    // The pixel column or row that a coordinate falls in.
+    static int32 Floor(float value) { return static_cast<int32>(std::floor(value)); }
 
     BRect frame_;
     uint32 resizingMode_;

@@ -1,7 +1,6 @@
 // BView's text: the view's font, measuring, and drawing glyph coverage into
 // the window's content.
 #include <algorithm>
-#include <cmath>
 
 #include "kit/interface/View.h"
 #include "kit/interface/Window.h"
@@ -20,10 +19,6 @@ uint32 Blend(uint32 word, rgb_color color, uint32 coverage) {
     const uint32 green = MixChannel((word >> 8) & 0xFF, color.green, coverage);
     const uint32 blue = MixChannel(word & 0xFF, color.blue, coverage);
     return (word & 0xFF000000u) | (red << 16) | (green << 8) | blue;
-}
-
-int32 Floor(float value) {
-    return static_cast<int32>(std::floor(value));
 }
 
 }  // namespace
