@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +31,7 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/PixelZoom.h"
 #include "kit/interface/Window.h"
+#include "kit/kernel/OS.h"
 
 namespace {
 
@@ -141,11 +141,6 @@ std::optional<int> ParseRenderOptions(int argc, char** argv, RenderOptions* opti
 }
 
 namespace {
-
-int64_t RealClock() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 int Fail(const std::string& message, int status) {
     std::fprintf(stderr, "pyrewick render: %s\n", message.c_str());
@@ -301,8 +296,8 @@ int RunRenderCommand(int argc, char** argv) {
     if (!options.dumpPath.empty() && !dump.Open(options.dumpPath, &error)) return Fail(error, 2);
 
     const host::InterruptGuard interrupts;
-    kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(kit::HeadlessScreen::Clock::Virtual,
-                                                               options.clockStart.value_or(RealClock()));
+    kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(
+        kit::HeadlessScreen::Clock::Virtual, options.clockStart.value_or(kit::SystemClockMicroseconds()));
     if (!screen) return Fail("the screen was set up already", 1);
     screen->SetAlertsEcho(true);
 

@@ -9,24 +9,19 @@
 #include "kit/headless/HeadlessScreen.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "kit/app/AppDefs.h"
 #include "kit/interface/Window.h"
+#include "kit/kernel/OS.h"
 #include "kit/screen/Input.h"
 
 namespace kit {
 namespace {
 
 constexpr uint32 kIdleProbe = FourCC("_IDL");
-
-bigtime_t SystemMicroseconds() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 std::unique_ptr<Screen> MakeRealClockScreen() {
     return std::make_unique<HeadlessScreen>(HeadlessScreen::Clock::Real);
@@ -52,7 +47,7 @@ HeadlessScreen* HeadlessScreen::Current() {
 }
 
 bigtime_t HeadlessScreen::Now() {
-    if (clock_ == Clock::Real) return SystemMicroseconds();
+    if (clock_ == Clock::Real) return SystemClockMicroseconds();
     std::lock_guard<std::mutex> guard(mutex_);
     return now_;
 }

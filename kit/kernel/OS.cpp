@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,11 @@ bigtime_t real_time_clock_usecs() {
 
 int32 current_workspace() {
     return kit::CurrentScreen().CurrentWorkspace();
+}
+
+bigtime_t kit::SystemClockMicroseconds() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 void kit::NameThisThread(const char* name) {

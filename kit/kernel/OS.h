@@ -38,6 +38,11 @@ int32 current_workspace();
 
 namespace kit {
 
+// Microseconds since the epoch on the system clock, whatever screen is in
+// use: the clock of the screens that run in real time, and the usual start
+// of a virtual one.
+bigtime_t SystemClockMicroseconds();
+
 // Names the calling thread for debuggers and `top -H`; names longer than the
 // system allows (15 bytes) are cut short.
 void NameThisThread(const char* name);

@@ -32,7 +32,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -255,8 +254,7 @@ bool SdlScreen::AnyWindowVisible() {
 }
 
 bigtime_t SdlScreen::Now() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return SystemClockMicroseconds();
 }
 
 BRect SdlScreen::Frame() {
