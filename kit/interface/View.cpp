@@ -226,8 +226,8 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkQueue) {
 }
 
 status_t BView::SetMouseEventMask(uint32 mask, uint32 options) {
+    (void)options;
     if (!window_) return B_NO_INIT;
-    eventOptions_ = options;
     if (mask & B_POINTER_EVENTS)
         window_->SetMouseCapture(this);
     else
@@ -236,8 +236,8 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options) {
 }
 
 status_t BView::SetEventMask(uint32 mask, uint32 options) {
+    (void)options;
     eventMask_ = mask;
-    eventOptions_ = options;
     return B_OK;
 }
 

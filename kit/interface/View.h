@@ -91,9 +91,16 @@ public:
     // checkQueue, queued mouse messages of the window are taken into account.
     void GetMouse(BPoint* location, uint32* buttons, bool checkQueue = true);
     uint32 EventMask() const { return eventMask_; }
-    // Until every button is released, pointer events (B_POINTER_EVENTS)
-    // reach this view wherever the pointer is. Options are kept for EventMask
-    // history; B_LOCK_WINDOW_FOCUS keeps the window active meanwhile.
+    // With B_POINTER_EVENTS in `mask`, pointer events reach this view
+    // wherever the pointer is until every button is released; without, that
+    // ends now. EventMask() stays as it was. B_NO_INIT without a window.
+    //
+    // Both calls take the platform's event options, which callers written
+    // for it pass (a drag passes B_LOCK_WINDOW_FOCUS | B_NO_POINTER_HISTORY),
+    // and ignore them. Which window is active is the screen's business: the
+    // desktop decides it, and a kit window can neither hold it nor refuse a
+    // change. B_NO_POINTER_HISTORY only allows stale moves to be dropped;
+    // the kit delivers every move.
     status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
     status_t SetEventMask(uint32 mask, uint32 options = 0);
     bool IsFocus() const;
@@ -165,7 +172,6 @@ private:
     rgb_color lowColor_ = {255, 255, 255, 255};
     BFont font_;
     uint32 eventMask_ = 0;
-    uint32 eventOptions_ = 0;
     bool hidden_ = false;
     bool invalid_ = false;
     // DrawBitmap's column map as runs of consecutive source columns; kept so
