@@ -113,6 +113,5 @@ void SpectrumPlugin::CloseRequested() {
     }
     BMessage request(kCloseRequestCode);
     request.AddPointer(kCloseRequestObject, this);
-    if (hostHandler && hostHandler->Looper())
-        hostHandler->Looper()->PostMessage(&request, hostHandler, nullptr);
+    if (hostHandler && hostHandler->Looper()) hostHandler->Looper()->PostMessage(&request, hostHandler);
 }

@@ -296,8 +296,7 @@ status_t BLooper::PostMessage(uint32 what) {
     return PostMessage(&message);
 }
 
-status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler* replyTo) {
-    (void)replyTo;
+status_t BLooper::PostMessage(BMessage* message, BHandler* target) {
     if (!message) return B_BAD_VALUE;
     std::shared_ptr<kit::LooperCore> core = kit::Registry::Get().Find(this);
     if (!core) return B_BAD_VALUE;

@@ -46,8 +46,9 @@ public:
     // Posts a copy of the message, to be dispatched to `target` (this looper
     // when null) on the looper's thread. B_BAD_VALUE when the looper has
     // quit, B_BAD_HANDLER when target belongs to another looper. Any thread.
+    // Messages carry no return address: nothing in the kit replies.
     status_t PostMessage(uint32 what);
-    status_t PostMessage(BMessage* message, BHandler* target = nullptr, BHandler* replyTo = nullptr);
+    status_t PostMessage(BMessage* message, BHandler* target = nullptr);
 
     // Posts a copy and waits until it has been dispatched: B_OK, or
     // B_BAD_VALUE when the looper quit first or never ran. For kit drivers
