@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "tests/engine/effects_reference.h"
@@ -20,6 +21,11 @@ struct BlurCase {
 
 std::string Name(const BlurCase& c) {
     return std::string(c.effect == Effect::Smoke ? "Smoke" : "Wind") + (c.mmx ? "MMX" : "Plain");
+}
+
+void PrintTo(const BlurCase& c, std::ostream* out) {
+    *out << (c.effect == Effect::Smoke ? "smoke" : "wind") << " on the " << (c.mmx ? "MMX" : "plain")
+         << " path";
 }
 
 // What a picture of the one value v in every byte becomes, before cooling,

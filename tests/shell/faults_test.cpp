@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,17 @@ struct FileCase {
     // stand (the window opens at 50, 50) and nothing at all is written.
     bool usable;
 };
+
+void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << '"' << c.name << "\": ";
+    if (c.fixture) {
+        *out << c.fixture;
+        if (c.mode) *out << " with mode " << *c.mode;
+    } else {
+        *out << "made by the test";
+    }
+    *out << (c.usable ? ", loaded and saved" : ", defaults, nothing written");
+}
 
 void Install(const fs::path& file, const test::Bytes& bytes) {
     fs::create_directories(file.parent_path());
@@ -262,6 +274,11 @@ struct FaultCase {
     alert_type type;
     bool window;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name << ": alert \"" << c.title << "\" \"" << c.text << "\", "
+         << (c.window ? "window kept" : "no window");
+}
 
 const FaultCase kFaultCases[] = {
     {"SemaphoreNoMemory", kit::Fault::CreateSemaphore, B_NO_MEMORY, "ERR", "Fatal memory allocation error",

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <ostream>
 
 #include "host/analysis/SpectrumAnalyzer.h"
 #include "tests/support/TempDir.h"
@@ -23,6 +24,11 @@ struct FileFormat {
     int channels;
     bool lossless;
 };
+
+void PrintTo(const FileFormat& f, std::ostream* out) {
+    *out << f.name << ": ." << f.extension << ", " << f.rate << " Hz, " << f.channels << " channels, "
+         << (f.lossless ? "lossless" : "lossy");
+}
 
 const FileFormat kFormats[] = {
     {"Wav16", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, true},

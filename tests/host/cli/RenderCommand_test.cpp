@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <numbers>
+#include <ostream>
 #include <thread>
 
 #include "host/audio/AudioFile.h"
@@ -92,6 +93,12 @@ struct InputCase {
     const char* videoCodec;
     const char* audioCodec;
 };
+
+void PrintTo(const InputCase& c, std::ostream* out) {
+    *out << c.name << " at " << c.rate << " Hz into " << c.output << " (" << c.videoCodec;
+    if (*c.audioCodec) *out << " + " << c.audioCodec;
+    *out << ")";
+}
 
 class RenderFormats : public RenderAudio, public ::testing::WithParamInterface<InputCase> {};
 

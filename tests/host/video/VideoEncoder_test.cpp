@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <numbers>
+#include <ostream>
 
 #include "host/audio/AudioFile.h"
 #include "host/video/Interrupt.h"
@@ -95,6 +96,12 @@ struct Expected {
     double frameRate;
     const char* audioCodec;
 };
+
+void PrintTo(const Expected& e, std::ostream* out) {
+    *out << e.name << " at zoom " << e.zoom << ": " << e.videoCodec << " " << e.pixelFormat << " at "
+         << e.frameRate << " fps";
+    if (*e.audioCodec) *out << " + " << e.audioCodec;
+}
 
 double Rational(const std::string& text) {
     const size_t slash = text.find('/');
