@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fuzz/FuzzSupport.h"
-#include "host/render/LevelsFile.h"
+#include "host/analysis/LevelsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::ScratchPath("input.levels");

@@ -27,9 +27,9 @@ std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
     return arguments;
 }
 
-void CheckAccepted(const RenderOptions& options) {
+void CheckAccepted(const host::RenderOptions& options) {
     fuzz::Require(options.audioPath.empty() || options.levelsPath.empty(), "both an audio file and --levels");
-    fuzz::Require((options.outputKind == OutputKind::None) == options.outputPath.empty(),
+    fuzz::Require((options.outputKind == host::OutputKind::None) == options.outputPath.empty(),
                   "an output kind without an output, or the reverse");
     fuzz::Require(options.zoom >= 1 && options.zoom <= 16, "a zoom outside 1..16");
     fuzz::Require(!options.frames || (*options.frames >= 0 && *options.frames <= 1'000'000'000),
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    RenderOptions options;
+    host::RenderOptions options;
     const std::optional<int> status =
         ParseRenderOptions(static_cast<int>(arguments.size()), argv.data(), &options);
     if (status)

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "host/analysis/LevelsFile.h"
 #include "host/analysis/SpectrumAnalyzer.h"
 #include "host/audio/AudioInput.h"
 #include "host/cli/Commands.h"
 #include "host/cli/Options.h"
-#include "host/render/LevelsFile.h"
 
 namespace {
 

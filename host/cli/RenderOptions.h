@@ -1,30 +1,10 @@
-// The options of `pyrewick render` and their parsing, apart from running the
-// plug-in, so that they can be tested and fuzzed on their own.
+// The command line of `pyrewick render`, parsed apart from running the
+// plug-in, so that it can be tested and fuzzed on its own.
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <string>
 
-enum class OutputKind { None, Png, Video };
-
-struct RenderOptions {
-    std::string audioPath;
-    std::string levelsPath;
-    std::optional<int64_t> frames;
-    std::optional<double> seconds;
-    int64_t zoom = 1;
-    bool overwrite = false;
-    bool quiet = false;
-    std::string settingsDirectory;
-    std::optional<int64_t> clockStart;
-    bool noMMX = false;
-    bool upsideDown = false;
-    std::string dumpPath;
-    std::string outputPath;
-    OutputKind outputKind = OutputKind::None;
-    std::string pluginPath;
-};
+#include "host/render/RenderRun.h"
 
 // Parses the arguments of `render` (argv[0] is the command's name) into
 // *options and checks what they say together, looking at the file system
@@ -32,4 +12,4 @@ struct RenderOptions {
 // standard output for --help, or the error on standard error. Returns the
 // exit status to stop with, if any: 0 after --help, 2 for bad options. Any
 // thread.
-std::optional<int> ParseRenderOptions(int argc, char** argv, RenderOptions* options);
+std::optional<int> ParseRenderOptions(int argc, char** argv, host::RenderOptions* options);

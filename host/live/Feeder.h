@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "host/addon/PluginHost.h"
 #include "host/live/LiveSource.h"
-#include "host/render/PluginHost.h"
 
 namespace host {
 

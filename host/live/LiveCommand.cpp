@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "host/render/PluginHost.h"
+#include "host/addon/PluginHost.h"
+#include "host/addon/SettingsDirectory.h"
 #include "kit/sdl/SdlScreen.h"
 
 namespace host {

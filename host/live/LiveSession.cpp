@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "host/addon/PluginHost.h"
 #include "host/live/Feeder.h"
 #include "host/live/TerminalKeys.h"
-#include "host/render/PluginHost.h"
 #include "kit/kernel/OS.h"
 #include "kit/sdl/SdlScreen.h"
 

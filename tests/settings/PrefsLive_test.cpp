@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/render/PluginHost.h"
+#include "host/addon/PluginHost.h"
 #include "kit/interface/Window.h"
 #include "kit/screen/Input.h"
 #include "settings/ColorWin.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "addon_api/VisualizationPlugin.h"
-#include "host/render/PluginHost.h"
+#include "host/addon/PluginHost.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"

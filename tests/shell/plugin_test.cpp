@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "addon_api/VisualizationPlugin.h"
-#include "host/render/PluginHost.h"
+#include "host/addon/PluginHost.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Looper.h"
 #include "kit/interface/Bitmap.h"

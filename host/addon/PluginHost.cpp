@@ -1,10 +1,8 @@
-#include "host/render/PluginHost.h"
+#include "host/addon/PluginHost.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -122,42 +120,6 @@ std::string PluginHost::DefaultAddOnPath() {
     std::string path(buffer, static_cast<size_t>(length));
     const size_t slash = path.rfind('/');
     return path.substr(0, slash + 1) + "vis_Pyrewick.so";
-}
-
-namespace {
-
-// Creates `path` and any missing parents with mode 0700.
-bool MakeDirectories(const std::string& path, std::string* error) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            *error = "cannot create the settings directory " + part + ": " + std::strerror(errno);
-            return false;
-        }
-        if (slash == std::string::npos) break;
-    }
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        *error = "the settings directory " + path + " is not a directory";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string DefaultSettingsDirectory(std::string* error) {
-    std::string base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
-        base = config;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::string(home) + "/.config";
-    } else {
-        *error = "neither XDG_CONFIG_HOME nor HOME is set; name a directory with --settings-dir";
-        return {};
-    }
-    const std::string path = base + "/pyrewick";
-    return MakeDirectories(path, error) ? path : std::string();
 }
 
 }  // namespace host

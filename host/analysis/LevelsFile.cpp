@@ -1,4 +1,4 @@
-#include "host/render/LevelsFile.h"
+#include "host/analysis/LevelsFile.h"
 
 #include <cerrno>
 #include <cstdio>

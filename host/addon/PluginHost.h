@@ -51,9 +51,4 @@ private:
     CloseHandler* handler_ = nullptr;
 };
 
-// The settings directory: `$XDG_CONFIG_HOME/pyrewick`, else
-// `~/.config/pyrewick`, created with mode 0700 when missing. Empty with
-// *error set when it cannot be made.
-std::string DefaultSettingsDirectory(std::string* error);
-
 }  // namespace host

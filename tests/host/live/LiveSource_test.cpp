@@ -1,6 +1,8 @@
 // The live host's sense of time and sound: which frame of a clip is heard
 // at an instant, the silent playback on the system clock, the sources that
 // turn the sound heard into levels, and the terminal's keys.
+#include "host/live/LiveSource.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 
 #include "host/live/AudibleTimeline.h"
 #include "host/live/AudioDevices.h"
-#include "host/live/LiveSource.h"
 #include "host/live/TerminalKeys.h"
 
 namespace {

@@ -1,0 +1,148 @@
+#include "host/render/RenderRun.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "host/addon/PluginHost.h"
+#include "host/addon/SettingsDirectory.h"
+#include "host/render/FrameDump.h"
+#include "host/render/LevelsFeed.h"
+#include "host/render/PngFile.h"
+#include "host/render/WindowPicture.h"
+#include "host/video/Interrupt.h"
+#include "host/video/PendingOutput.h"
+#include "host/video/ProgressBar.h"
+#include "host/video/SoundTrack.h"
+#include "host/video/VideoEncoder.h"
+#include "kit/headless/HeadlessScreen.h"
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/Window.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kWindowTitle = "Pyre Wick";
+constexpr double kFramesPerSecond = 1e6 / kPulseMicros;
+
+int64_t RealClock() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int Fail(const std::string& message, int status) {
+    std::fprintf(stderr, "pyrewick render: %s\n", message.c_str());
+    return status;
+}
+
+// Starts the encoder on the window's size, with the clip's sound when there
+// is one, cut to the video's length.
+bool StartVideo(const RenderOptions& options, const LevelsFeed& feed, const Picture& first,
+                SoundTrack* sound, VideoEncoder* encoder, std::string* error) {
+    VideoSettings settings;
+    settings.format = *VideoFormatForPath(options.outputPath);
+    settings.width = first.width;
+    settings.height = first.height;
+    settings.zoom = static_cast<int>(options.zoom);
+    if (feed.Clip() && CarriesSound(settings.format)) {
+        if (!sound->Write(*feed.Clip(), feed.Pulses() * kPulseMicros, error)) return false;
+        settings.audioPath = sound->Path();
+    }
+    return encoder->Start(settings, options.outputPath, options.overwrite, error);
+}
+
+bool WriteLastPicture(const RenderOptions& options, const Picture& picture, PendingOutput* output,
+                      std::string* error) {
+    const Picture zoomed = Zoomed(picture, static_cast<int>(options.zoom));
+    if (!WritePng(output->TemporaryPath(), zoomed.pixels, zoomed.width, zoomed.height, error))
+        return false;
+    return output->Commit(error);
+}
+
+}  // namespace
+
+int RunRender(RenderOptions options) {
+    std::string error;
+    LevelsFeed feed;
+    if (!feed.Load(options, &error)) return Fail(error, 2);
+    const int64_t frames = feed.Pulses();
+    if (options.outputKind == OutputKind::Video && frames == 0)
+        return Fail("no frames to make a video of", 2);
+
+    if (options.settingsDirectory.empty()) {
+        options.settingsDirectory = DefaultSettingsDirectory(&error);
+        if (options.settingsDirectory.empty()) return Fail(error, 2);
+    }
+    if (options.pluginPath.empty()) options.pluginPath = PluginHost::DefaultAddOnPath();
+
+    PendingOutput png;
+    if (options.outputKind == OutputKind::Png && !png.Create(options.outputPath, options.overwrite, &error))
+        return Fail(error, 2);
+    FrameDump dump;
+    if (!options.dumpPath.empty() && !dump.Open(options.dumpPath, &error)) return Fail(error, 2);
+
+    const InterruptGuard interrupts;
+    kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(kit::HeadlessScreen::Clock::Virtual,
+                                                               options.clockStart.value_or(RealClock()));
+    if (!screen) return Fail("the screen was set up already", 1);
+    screen->SetAlertsEcho(true);
+
+    PluginHost plugin;
+    if (!plugin.Load(options.pluginPath, options.settingsDirectory, &error)) return Fail(error, 2);
+    if (!plugin.Plugin()->Init()) return Fail("the plug-in failed to start", 1);
+    BWindow* window = screen->FindWindow(kWindowTitle);
+    if (!window) return Fail("the plug-in opened no display window", 1);
+    if (!options.dumpPath.empty())
+        screen->SetBitmapObserver([&](BWindow* from, const BBitmap* bitmap) {
+            if (from == window) dump.Write(bitmap);
+        });
+    if (options.noMMX) kit::HeadlessScreen::KeyPress(window, "m", B_COMMAND_KEY);
+    if (options.upsideDown) kit::HeadlessScreen::KeyPress(window, "u", B_COMMAND_KEY);
+    kit::HeadlessScreen::WaitUntilIdle(window);
+
+    Picture picture;
+    SoundTrack sound;
+    VideoEncoder encoder;
+    if (options.outputKind == OutputKind::Video &&
+        !(ReadPicture(window, &picture) && StartVideo(options, feed, picture, &sound, &encoder, &error))) {
+        plugin.Close();
+        return Fail(error.empty() ? "the display window is gone; no picture to encode" : error, 2);
+    }
+
+    ProgressBar progress(frames, kFramesPerSecond, ShouldShowProgress(options.quiet));
+    VisAudioInfoStruct audio{};
+    bool encoding = options.outputKind == OutputKind::Video;
+    for (int64_t k = 0; k < frames && !plugin.CloseRequested() && InterruptGuard::Caught() == 0; ++k) {
+        if (const uint8* levels = feed.LevelsFor(k)) {
+            audio.spectrum = levels;
+            plugin.Plugin()->Render(&audio);
+        }
+        screen->StepPulse(kPulseMicros);
+        if (encoding && !(ReadPicture(window, &picture) && encoder.WriteFrame(picture.pixels, &error))) {
+            encoding = false;
+            break;
+        }
+        progress.Update(k + 1);
+    }
+    progress.Finish();
+
+    const bool havePicture = ReadPicture(window, &picture);
+    screen->SetBitmapObserver(nullptr);
+    plugin.Close();
+
+    if (const int signal = InterruptGuard::Caught()) {
+        encoder.Abandon();
+        return Fail("interrupted; nothing written", 128 + signal);
+    }
+    int status = 0;
+    if (!dump.Close(&error)) status = Fail(error, 1);
+    if (options.outputKind == OutputKind::Video && !(encoding && encoder.Finish(&error)))
+        status = Fail(error.empty() ? "the display window is gone; the video is incomplete" : error, 1);
+    if (options.outputKind == OutputKind::Png) {
+        if (!havePicture) return Fail("the display window is gone; no picture to write", 1);
+        if (!WriteLastPicture(options, picture, &png, &error)) status = Fail(error, 1);
+    }
+    return status;
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// The offline render: the plug-in on the headless screen under the virtual
+// clock, one pulse per frame, fed from a levels file or the analysis of
+// audio, writing what its window showed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+enum class OutputKind { None, Png, Video };
+
+// What to render and where to write it, as the command line gave it.
+struct RenderOptions {
+    std::string audioPath;
+    std::string levelsPath;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    int64_t zoom = 1;
+    bool overwrite = false;
+    bool quiet = false;
+    std::string settingsDirectory;
+    std::optional<int64_t> clockStart;
+    bool noMMX = false;
+    bool upsideDown = false;
+    std::string dumpPath;
+    std::string outputPath;
+    OutputKind outputKind = OutputKind::None;
+    std::string pluginPath;
+};
+
+// Runs the render the options describe, printing any error. Returns the
+// exit status. The main thread, once per process (it installs the screen).
+int RunRender(RenderOptions options);
+
+}  // namespace host

@@ -1,0 +1,26 @@
+// The display window's picture as the headless screen holds it, read back
+// for the video and the last picture, enlarged on request.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/support/SupportDefs.h"
+
+class BWindow;
+
+namespace host {
+
+struct Picture {
+    std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top to bottom
+    int32 width = 0;
+    int32 height = 0;
+};
+
+// The window's picture at the moment. False when the window is gone.
+bool ReadPicture(BWindow* window, Picture* picture);
+
+// `picture` enlarged `zoom` times, pixels kept sharp.
+Picture Zoomed(const Picture& picture, int zoom);
+
+}  // namespace host
