@@ -4,8 +4,8 @@
 //   Analysis/<rate>      one pulse's levels (window, FFT, bands, gain) on the
 //                        demo song's samples taken as audio at that rate
 //   DemoSong/60s         synthesising a minute of the demo
-//   Render/Null/60s      `pyrewick render DEMO.wav`, a minute, no output:
-//                        decoding, analysis and the plug-in's frames
+//   Render/Null/60s      `pyrewick render DEMO.wav -o last.png`, a minute, only
+//                        the last picture: decoding, analysis and the frames
 //   Render/H264/60s      the same to an .mp4 (H.264 and AAC)
 //   Showfreqs/H264/60s   ffmpeg turning the same WAV into an .mp4 with its
 //                        showfreqs filter, same size, rate and encoder flags
@@ -160,15 +160,20 @@ void MeasureChild(benchmark::State& state, const std::vector<std::string>& argv)
 }
 
 std::vector<std::string> RenderArguments(const std::string& output) {
-    std::vector<std::string> argv = {ProgramBeside("pyrewick"),     "render",
-                                     TheScratch().Path("demo.wav"), "--settings-dir",
-                                     TheScratch().Path(""),         "--quiet"};
-    if (!output.empty()) argv.insert(argv.end(), {"-o", TheScratch().Path(output), "-y"});
-    return argv;
+    return {ProgramBeside("pyrewick"),
+            "render",
+            TheScratch().Path("demo.wav"),
+            "--settings-dir",
+            TheScratch().Path(""),
+            "--quiet",
+            "-o",
+            TheScratch().Path(output),
+            "-y"};
 }
 
 void RenderNull(benchmark::State& state) {
-    MeasureChild(state, RenderArguments(""));
+    // Only the last picture is written: the analysis and the frames alone.
+    MeasureChild(state, RenderArguments("last.png"));
 }
 void RenderH264(benchmark::State& state) {
     MeasureChild(state, RenderArguments("ours.mp4"));

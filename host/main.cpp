@@ -1,49 +1,56 @@
 // pyrewick: the host program of the Pyre Wick visualiser.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 
+#include "host/CommandError.h"
+#include "host/cli/CommandHelp.h"
 #include "host/cli/Commands.h"
+#include "host/cli/OptionTable.h"
 
 namespace {
 
-struct Command {
-    const char* name;
+struct Runner {
+    std::string_view name;
     int (*run)(int, char**);
-    const char* summary;
 };
 
-constexpr Command kCommands[] = {
-    {"render", RunRenderCommand, "run the visualiser headlessly and write its frames"},
-    {"analyze", RunAnalyzeCommand, "write the levels the host would hand the visualiser"},
-    {"play", RunPlayCommand, "play a sound (the demo by default) with the visualiser on the desktop"},
-    {"listen", RunListenCommand, "show what an audio capture device hears (the desktop's sound by default)"},
+constexpr Runner kRunners[] = {
+    {"play", RunPlayCommand},
+    {"listen", RunListenCommand},
+    {"render", RunRenderCommand},
+    {"analyze", RunAnalyzeCommand},
 };
-
-void PrintUsage(FILE* out) {
-    std::fputs("usage: pyrewick COMMAND [options]\n\ncommands:\n", out);
-    for (const Command& command : kCommands) std::fprintf(out, "  %-8s %s\n", command.name, command.summary);
-    std::fputs("\n'pyrewick COMMAND --help' tells more; 'pyrewick --version' the version.\n", out);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        PrintUsage(stderr);
-        return 2;
+        host::PrintProgramUsage(stderr);
+        return host::kExitUsage;
     }
     const std::string first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
-        PrintUsage(stdout);
-        return 0;
+        host::PrintProgramUsage(stdout);
+        return host::kExitDone;
     }
     if (first == "--version") {
         std::printf("pyrewick %s\n", PYREWICK_VERSION);
-        return 0;
+        return host::kExitDone;
     }
-    for (const Command& command : kCommands)
-        if (first == command.name) return command.run(argc - 1, argv + 1);
+    // Not in the usage: for the generators of the manual page, the shell
+    // completions and the fuzzer's dictionary, and for the README's tables.
+    if (first == "--list-options") {
+        host::PrintOptionListing(stdout);
+        return host::kExitDone;
+    }
+    if (first == "--list-options=markdown") {
+        host::PrintOptionsMarkdown(stdout);
+        return host::kExitDone;
+    }
+    if (const host::CommandSpec* command = host::FindCommand(first))
+        for (const Runner& runner : kRunners)
+            if (runner.name == command->name) return runner.run(argc - 1, argv + 1);
     std::fprintf(stderr, "pyrewick: unknown command '%s' (see pyrewick --help)\n", first.c_str());
-    return 2;
+    return host::kExitUsage;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "host/CommandError.h"
 #include "host/addon/PluginHost.h"
 #include "host/live/Feeder.h"
 #include "host/live/TerminalKeys.h"
@@ -117,8 +118,7 @@ Ending ReadTerminal(KeyDecoder& decoder, LiveSource& source, VisualizationPlugin
 }
 
 void Greet(const LiveSetup& setup) {
-    std::fprintf(stderr, "pyrewick %s: %s (%s)\n", setup.command.c_str(), setup.what.c_str(),
-                 setup.keys.c_str());
+    Tell(setup.command, setup.what + " (" + setup.keys + ")");
 }
 
 }  // namespace
@@ -144,12 +144,10 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
     PluginHost plugin;
     std::string error;
     if (!plugin.Load(setup.pluginPath, setup.settingsDirectory, &error)) {
-        std::fprintf(stderr, "pyrewick %s: %s\n", setup.command.c_str(), error.c_str());
-        return 2;
+        return Fail(setup.command, error, kExitUsage);
     }
     if (!plugin.Plugin()->Init()) {
-        std::fprintf(stderr, "pyrewick %s: the plug-in failed to start\n", setup.command.c_str());
-        return 1;
+        return Fail(setup.command, "the plug-in failed to start", kExitFailure);
     }
 
     RawTerminal terminal;
@@ -176,12 +174,11 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
     wake.Clear();
 
     feeder.Stop();
-    if (about.IsOpen())
-        std::fprintf(stderr, "pyrewick %s: close the About box to finish\n", setup.command.c_str());
+    if (about.IsOpen()) Tell(setup.command, "close the About box to finish");
     about.Join();
     plugin.Close();
     terminal.Restore();
-    return 0;
+    return kExitDone;
 }
 
 }  // namespace host

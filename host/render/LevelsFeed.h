@@ -24,8 +24,8 @@ public:
     // The audio, when the input is audio.
     const AudioClip* Clip() const { return clip_ ? &*clip_ : nullptr; }
 
-    // The levels of pulse `pulse`, asked for in turn; null past the end of a
-    // levels file.
+    // The levels of pulse `pulse`, asked for in turn; null past the end of
+    // the input.
     const uint8* LevelsFor(int64_t pulse);
 
 private:
@@ -34,6 +34,7 @@ private:
     std::optional<SpectrumAnalyzer> analyzer_;
     BandLevels current_{};
     int64_t pulses_ = 0;
+    int64_t inputPulses_ = 0;
 };
 
 }  // namespace host

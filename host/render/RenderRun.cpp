@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "host/CommandError.h"
 #include "host/addon/PluginHost.h"
 #include "host/addon/SettingsDirectory.h"
 #include "host/render/FrameDump.h"
@@ -31,14 +32,13 @@ int64_t RealClock() {
 }
 
 int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "pyrewick render: %s\n", message.c_str());
-    return status;
+    return host::Fail("render", message, status);
 }
 
 // Starts the encoder on the window's size, with the clip's sound when there
 // is one, cut to the video's length.
-bool StartVideo(const RenderOptions& options, const LevelsFeed& feed, const Picture& first,
-                SoundTrack* sound, VideoEncoder* encoder, std::string* error) {
+bool StartVideo(const RenderOptions& options, const LevelsFeed& feed, const Picture& first, SoundTrack* sound,
+                VideoEncoder* encoder, std::string* error) {
     VideoSettings settings;
     settings.format = *VideoFormatForPath(options.outputPath);
     settings.width = first.width;
@@ -54,8 +54,7 @@ bool StartVideo(const RenderOptions& options, const LevelsFeed& feed, const Pict
 bool WriteLastPicture(const RenderOptions& options, const Picture& picture, PendingOutput* output,
                       std::string* error) {
     const Picture zoomed = Zoomed(picture, static_cast<int>(options.zoom));
-    if (!WritePng(output->TemporaryPath(), zoomed.pixels, zoomed.width, zoomed.height, error))
-        return false;
+    if (!WritePng(output->TemporaryPath(), zoomed.pixels, zoomed.width, zoomed.height, error)) return false;
     return output->Commit(error);
 }
 
@@ -64,34 +63,34 @@ bool WriteLastPicture(const RenderOptions& options, const Picture& picture, Pend
 int RunRender(RenderOptions options) {
     std::string error;
     LevelsFeed feed;
-    if (!feed.Load(options, &error)) return Fail(error, 2);
+    if (!feed.Load(options, &error)) return Fail(error, kExitUsage);
     const int64_t frames = feed.Pulses();
     if (options.outputKind == OutputKind::Video && frames == 0)
-        return Fail("no frames to make a video of", 2);
+        return Fail("no frames to make a video of", kExitUsage);
 
     if (options.settingsDirectory.empty()) {
         options.settingsDirectory = DefaultSettingsDirectory(&error);
-        if (options.settingsDirectory.empty()) return Fail(error, 2);
+        if (options.settingsDirectory.empty()) return Fail(error, kExitUsage);
     }
     if (options.pluginPath.empty()) options.pluginPath = PluginHost::DefaultAddOnPath();
 
     PendingOutput png;
     if (options.outputKind == OutputKind::Png && !png.Create(options.outputPath, options.overwrite, &error))
-        return Fail(error, 2);
+        return Fail(error, kExitUsage);
     FrameDump dump;
-    if (!options.dumpPath.empty() && !dump.Open(options.dumpPath, &error)) return Fail(error, 2);
+    if (!options.dumpPath.empty() && !dump.Open(options.dumpPath, &error)) return Fail(error, kExitUsage);
 
     const InterruptGuard interrupts;
     kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(kit::HeadlessScreen::Clock::Virtual,
                                                                options.clockStart.value_or(RealClock()));
-    if (!screen) return Fail("the screen was set up already", 1);
+    if (!screen) return Fail("the screen was set up already", kExitFailure);
     screen->SetAlertsEcho(true);
 
     PluginHost plugin;
-    if (!plugin.Load(options.pluginPath, options.settingsDirectory, &error)) return Fail(error, 2);
-    if (!plugin.Plugin()->Init()) return Fail("the plug-in failed to start", 1);
+    if (!plugin.Load(options.pluginPath, options.settingsDirectory, &error)) return Fail(error, kExitUsage);
+    if (!plugin.Plugin()->Init()) return Fail("the plug-in failed to start", kExitFailure);
     BWindow* window = screen->FindWindow(kWindowTitle);
-    if (!window) return Fail("the plug-in opened no display window", 1);
+    if (!window) return Fail("the plug-in opened no display window", kExitFailure);
     if (!options.dumpPath.empty())
         screen->SetBitmapObserver([&](BWindow* from, const BBitmap* bitmap) {
             if (from == window) dump.Write(bitmap);
@@ -106,7 +105,7 @@ int RunRender(RenderOptions options) {
     if (options.outputKind == OutputKind::Video &&
         !(ReadPicture(window, &picture) && StartVideo(options, feed, picture, &sound, &encoder, &error))) {
         plugin.Close();
-        return Fail(error.empty() ? "the display window is gone; no picture to encode" : error, 2);
+        return Fail(error.empty() ? "the display window is gone; no picture to encode" : error, kExitUsage);
     }
 
     ProgressBar progress(frames, kFramesPerSecond, ShouldShowProgress(options.quiet));
@@ -132,15 +131,16 @@ int RunRender(RenderOptions options) {
 
     if (const int signal = InterruptGuard::Caught()) {
         encoder.Abandon();
-        return Fail("interrupted; nothing written", 128 + signal);
+        return Fail("interrupted; nothing written", ExitForSignal(signal));
     }
-    int status = 0;
-    if (!dump.Close(&error)) status = Fail(error, 1);
+    int status = kExitDone;
+    if (!dump.Close(&error)) status = Fail(error, kExitFailure);
     if (options.outputKind == OutputKind::Video && !(encoding && encoder.Finish(&error)))
-        status = Fail(error.empty() ? "the display window is gone; the video is incomplete" : error, 1);
+        status =
+            Fail(error.empty() ? "the display window is gone; the video is incomplete" : error, kExitFailure);
     if (options.outputKind == OutputKind::Png) {
-        if (!havePicture) return Fail("the display window is gone; no picture to write", 1);
-        if (!WriteLastPicture(options, picture, &png, &error)) status = Fail(error, 1);
+        if (!havePicture) return Fail("the display window is gone; no picture to write", kExitFailure);
+        if (!WriteLastPicture(options, picture, &png, &error)) status = Fail(error, kExitFailure);
     }
     return status;
 }

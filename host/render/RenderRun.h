@@ -15,8 +15,8 @@ enum class OutputKind { None, Png, Video };
 struct RenderOptions {
     std::string audioPath;
     std::string levelsPath;
-    std::optional<int64_t> frames;
-    std::optional<double> seconds;
+    // The length asked for; the input's when absent.
+    std::optional<int64_t> lengthMicros;
     int64_t zoom = 1;
     bool overwrite = false;
     bool quiet = false;
@@ -31,7 +31,7 @@ struct RenderOptions {
 };
 
 // Runs the render the options describe, printing any error. Returns the
-// exit status. The main thread, once per process (it installs the screen).
+// exit status (host/CommandError.h). The main thread, once per process (it installs the screen).
 int RunRender(RenderOptions options);
 
 }  // namespace host

@@ -1,7 +1,7 @@
 #include "host/render/WindowPicture.h"
 
-#include "kit/interface/PixelZoom.h"
 #include "kit/headless/HeadlessScreen.h"
+#include "kit/interface/PixelZoom.h"
 
 namespace host {
 

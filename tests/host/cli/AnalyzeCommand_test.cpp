@@ -60,6 +60,24 @@ TEST_F(Analyze, GivesRenderTheLevelsItComputesItself) {
     EXPECT_EQ(test::ReadFile(dir.Path() / "from-audio.png"), test::ReadFile(dir.Path() / "from-levels.png"));
 }
 
+TEST_F(Analyze, FramesAndSecondsAskForTheSameLength) {
+    const test::ProgramResult frames = Run({"--frames", "30", "-o", "-"});
+    ASSERT_EQ(frames.status, 0) << frames.err;
+    EXPECT_EQ(frames.out.size(), 30u * 72);
+    const test::ProgramResult seconds = Run({"--seconds", std::to_string(30 * 0.016777), "-o", "-"});
+    ASSERT_EQ(seconds.status, 0) << seconds.err;
+    EXPECT_EQ(seconds.out, frames.out);
+}
+
+TEST_F(Analyze, ReplacesAnExistingOutputOnlyWithY) {
+    const std::string out = dir.PathOf("old.levels");
+    dir.WriteFile("old.levels", {'o', 'l', 'd'});
+    EXPECT_TRUE(test::FailedInOneLine(Run({"--frames", "2", "-o", out}), "analyze", "exists already"));
+    EXPECT_EQ(test::ReadFile(out).size(), 3u);
+    ASSERT_EQ(Run({"--frames", "2", "-o", out, "-y"}).status, 0);
+    EXPECT_EQ(test::ReadFile(out).size(), 2u * 72);
+}
+
 TEST_F(Analyze, RefusesBadInputInOneLine) {
     dir.WriteFile("noise.ogg", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     const struct {
@@ -70,7 +88,7 @@ TEST_F(Analyze, RefusesBadInputInOneLine) {
         {{dir.PathOf("noise.ogg"), "-o", dir.PathOf("out")}, dir.PathOf("noise.ogg") + ": "},
         {{dir.PathOf("gone.wav"), "-o", dir.PathOf("out")}, dir.PathOf("gone.wav") + ": cannot open"},
         {{"-o", dir.PathOf("out"), "--seconds", "soon"}, "--seconds"},
-        {{"--frames", "3", "-o", dir.PathOf("out")}, "unknown option --frames"},
+        {{"--levels", dir.PathOf("noise.ogg"), "-o", dir.PathOf("out")}, "option --levels is for render"},
     };
     for (const auto& c : cases) EXPECT_TRUE(test::FailedInOneLine(Run(c.arguments), "analyze", c.mention));
     EXPECT_FALSE(std::filesystem::exists(dir.PathOf("out")));

@@ -63,7 +63,8 @@ protected:
         const std::string levels = dir.PathOf("one.levels");
         dir.WriteFile("one.levels", test::Bytes(72, 0));
         const test::ProgramResult made =
-            test::RunProgram({kProgram, "render", "--levels", levels, "--settings-dir", dir.Path().string()});
+            test::RunProgram({kProgram, "render", "--levels", levels, "--settings-dir", dir.Path().string(),
+                              "-y", "-o", dir.PathOf("one.png")});
         ASSERT_EQ(made.status, 0) << made.err;
         test::Bytes image = test::ReadFile(dir.Path() / "vis_Pyrewick Preferences");
         ASSERT_EQ(image.size(), 181u);

@@ -68,6 +68,17 @@ TEST_F(Render, WritesOneWholeBitmapPerPulse) {
     EXPECT_EQ(test::ReadFile(dir.Path() / "vis_Pyrewick Preferences").size(), 181u);
 }
 
+TEST_F(Render, SecondsAndFramesAskForTheSameLengthWhateverTheInput) {
+    dir.WriteFile("levels", Levels(10));
+    ASSERT_EQ(Execute("render " + Common() + " --seconds 1").status, 0);
+    const test::Bytes bySeconds = test::ReadFile(dir.Path() / "dump");
+    EXPECT_EQ(bySeconds.size(), 60 * kFrameBytes) << "1 s is 60 pulses, past the 10 records too";
+    ASSERT_EQ(Execute("render " + Common() + " --frames 60").status, 0);
+    EXPECT_EQ(test::ReadFile(dir.Path() / "dump"), bySeconds);
+    ASSERT_EQ(Execute("render " + Common() + " --seconds 0.1").status, 0);
+    EXPECT_EQ(test::ReadFile(dir.Path() / "dump").size(), 6 * kFrameBytes) << "fewer than the input has";
+}
+
 TEST_F(Render, TheSameClockStartGivesTheSameFrames) {
     dir.WriteFile("levels", Levels(40));
     ASSERT_EQ(Execute("render " + Common()).status, 0);
@@ -96,6 +107,7 @@ TEST_F(Render, BadInputGivesOneLineAndStatusTwo) {
         "--levels '" + dir.PathOf("missing") + "'",
         Common() + " -o '" + dir.PathOf("picture.jpg") + "'",
         Common() + " --plugin '" + dir.PathOf("levels") + "'",
+        "--settings-dir '" + dir.Path().string() + "' --levels '" + dir.PathOf("levels") + "'",
     };
     for (const std::string& arguments : cases) {
         const Outcome run = Execute("render " + arguments);
