@@ -104,6 +104,8 @@ def render_options_seeds():
         "switches": args("--no-mmx", "--upside-down", "--settings-dir", "dir", "--dump-bitmaps", "-", "--plugin", "x"),
         "help": args("--help"),
         "bad": args("--frames", "-1", "--zoom=99", "--unknown", "a", "b"),
+        # Byte 1 and an index: an option of the table, whatever its name.
+        "table": b"\0".join([b"\x01\x02", b"x", b"\x01\x0a=-", b"\x01\x06", b"0.5", b"\x01\x04=o.png"]),
     }
 
 

@@ -98,7 +98,8 @@ void PrintCommandHelp(const CommandSpec& command, FILE* out) {
 
 void PrintProgramUsage(FILE* out) {
     std::fputs("usage: pyrewick COMMAND [options]\n\ncommands:\n", out);
-    for (const CommandSpec& command : CommandTable()) std::fprintf(out, "  %-8s %s\n", command.name, command.summary);
+    for (const CommandSpec& command : CommandTable())
+        std::fprintf(out, "  %-8s %s\n", command.name, command.summary);
     std::fputs("\n'pyrewick COMMAND --help' tells more; 'pyrewick --version' the version.\n", out);
 }
 
@@ -126,13 +127,13 @@ void PrintOptionListing(FILE* out) {
         const std::string min = number ? NumberText(option.min) : "";
         const std::string max = number ? NumberText(option.max) : "";
         std::fprintf(out, "%s\t%s\t%s\t%.*s\t%s\t%s\t%s\t%s\n", option.name, option.alias, option.argument,
-                     static_cast<int>(KindName(option.kind).size()), KindName(option.kind).data(), min.c_str(),
-                     max.c_str(), CommandNames(option.commands).c_str(), option.help);
+                     static_cast<int>(KindName(option.kind).size()), KindName(option.kind).data(),
+                     min.c_str(), max.c_str(), CommandNames(option.commands).c_str(), option.help);
     }
     std::fputs("\ncommand\toperands\ttakes-audio\tsummary\n", out);
     for (const CommandSpec& command : CommandTable())
-        std::fprintf(out, "%s\t%s\t%s\t%s\n", command.name, command.operands, command.takesAudio ? "yes" : "no",
-                     command.summary);
+        std::fprintf(out, "%s\t%s\t%s\t%s\n", command.name, command.operands,
+                     command.takesAudio ? "yes" : "no", command.summary);
 }
 
 }  // namespace host

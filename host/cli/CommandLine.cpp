@@ -25,14 +25,14 @@ bool ParseValue(const OptionSpec& option, const std::string& text, int64_t* inte
         const long long value = std::strtoll(text.c_str(), &end, 10);
         *integer = value;
         *number = static_cast<double>(value);
-        return !text.empty() && *end == '\0' && errno != ERANGE && value >= static_cast<int64_t>(option.min) &&
-               value <= static_cast<int64_t>(option.max);
+        return !text.empty() && *end == '\0' && errno != ERANGE &&
+               value >= static_cast<int64_t>(option.min) && value <= static_cast<int64_t>(option.max);
     }
     // Decimal only: strtod would also take hexadecimal, "inf" and "nan".
     if (text.find_first_not_of("0123456789.+-eE") != std::string::npos) return false;
     *number = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && errno != ERANGE && std::isfinite(*number) && *number >= option.min &&
-           *number <= option.max;
+    return !text.empty() && *end == '\0' && errno != ERANGE && std::isfinite(*number) &&
+           *number >= option.min && *number <= option.max;
 }
 
 // "play, listen and render": the commands that take `option`.
@@ -85,8 +85,8 @@ std::optional<int> CommandLine::Parse(const CommandSpec& command, int argc, char
     return std::nullopt;
 }
 
-bool CommandLine::Take(const CommandSpec& command, const OptionSpec& option, int argc, char** argv,
-                       int* next, std::string* error) {
+bool CommandLine::Take(const CommandSpec& command, const OptionSpec& option, int argc, char** argv, int* next,
+                       std::string* error) {
     const std::string argument = argv[(*next)++];
     const size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
     OptionValue& value = values_[static_cast<size_t>(option.id)];

@@ -8,7 +8,6 @@ namespace host {
 
 namespace {
 
-constexpr unsigned kLive = kPlay | kListen;
 constexpr unsigned kAddOn = kPlay | kListen | kRender;
 constexpr unsigned kWriters = kRender | kAnalyze;
 constexpr unsigned kAll = kPlay | kListen | kRender | kAnalyze;
@@ -87,8 +86,7 @@ constexpr CommandSpec kCommands[] = {
      "Runs the visualiser headlessly, one pulse per frame (16,777 us apart), on the spectrum of AUDIO or "
      "of ready-made levels, and writes what its window shows.",
      true},
-    {kAnalyze, "analyze", "[AUDIO] -o FILE [options]",
-     "write the levels the host would hand the visualiser",
+    {kAnalyze, "analyze", "[AUDIO] -o FILE [options]", "write the levels the host would hand the visualiser",
      "Writes the spectrum levels the host hands the plug-in: one 72-byte record per pulse (16,777 us "
      "apart), band 0 first, as 'pyrewick render --levels' reads them.",
      true},
@@ -126,7 +124,8 @@ const CommandSpec* FindCommand(std::string_view name) {
 }
 
 const OptionSpec* FindOption(std::string_view argument) {
-    const std::string_view name = argument.starts_with("--") ? argument.substr(0, argument.find('=')) : argument;
+    const std::string_view name =
+        argument.starts_with("--") ? argument.substr(0, argument.find('=')) : argument;
     for (const OptionSpec& option : kOptions)
         if (name == option.name || (option.alias[0] != '\0' && name == option.alias)) return &option;
     return nullptr;
@@ -134,7 +133,8 @@ const OptionSpec* FindOption(std::string_view argument) {
 
 std::string NumberText(double value) {
     // Whole limits in full (2^62 too), others as short as they read.
-    if (value == std::floor(value) && std::fabs(value) < 0x1p63) return std::to_string(static_cast<int64_t>(value));
+    if (value == std::floor(value) && std::fabs(value) < 0x1p63)
+        return std::to_string(static_cast<int64_t>(value));
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;

@@ -43,9 +43,9 @@ class EveryCommand : public ::testing::TestWithParam<host::CommandSpec> {};
 
 TEST_P(EveryCommand, RefusesABadOptionAndABadNumberInOneLine) {
     const host::CommandSpec& command = GetParam();
-    EXPECT_TRUE(test::FailedInOneLine(Pyrewick({command.name, "--bogus"}), command.name,
-                                      "unknown option --bogus (see pyrewick " + std::string(command.name) +
-                                          " --help)"));
+    EXPECT_TRUE(test::FailedInOneLine(
+        Pyrewick({command.name, "--bogus"}), command.name,
+        "unknown option --bogus (see pyrewick " + std::string(command.name) + " --help)"));
     const host::OptionSpec* number = NumberOptionOf(command);
     ASSERT_NE(number, nullptr) << command.name << " takes no number to test";
     for (const std::string bad : {"many", "0x10", "", "1e999", "-1"})
@@ -76,8 +76,8 @@ TEST_P(EveryCommand, HelpListsExactlyItsOptionsAndTheExitStatuses) {
     EXPECT_EQ(Pyrewick({command.name, "-h"}).out, run.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, EveryCommand, ::testing::ValuesIn(host::CommandTable().begin(),
-                                                                     host::CommandTable().end()),
+INSTANTIATE_TEST_SUITE_P(Commands, EveryCommand,
+                         ::testing::ValuesIn(host::CommandTable().begin(), host::CommandTable().end()),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OptionTable, GivesEachCommandTheOptionsItPromises) {
@@ -97,7 +97,8 @@ TEST(OptionTable, GivesEachCommandTheOptionsItPromises) {
         {OptionId::Help, host::kPlay | host::kListen | host::kRender | host::kAnalyze},
     };
     for (const auto& promise : promises)
-        EXPECT_EQ(host::Option(promise.option).commands, promise.commands) << host::Option(promise.option).name;
+        EXPECT_EQ(host::Option(promise.option).commands, promise.commands)
+            << host::Option(promise.option).name;
     EXPECT_EQ(host::Option(OptionId::Zoom).min, 1);
     EXPECT_EQ(host::Option(OptionId::Zoom).max, 8);
 }
@@ -115,7 +116,8 @@ TEST(CommandLine, ReadsValuesInEveryFormAndRefusesWhatDoesNotHoldTogether) {
         {{"render", "--levels", "x"}, "render needs -o FILE or --dump-bitmaps FILE"},
         {{"render", "a.wav", "b.wav"}, "one audio file at most, not also b.wav"},
         {{"listen", "a.wav"}, "unexpected argument a.wav"},
-        {{"analyze", "--plugin", "x", "-o", "-"}, "option --plugin is for play, listen and render, not analyze"},
+        {{"analyze", "--plugin", "x", "-o", "-"},
+         "option --plugin is for play, listen and render, not analyze"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(test::FailedInOneLine(Pyrewick(c.arguments), c.arguments[0], c.mention)) << c.mention;
