@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/CommandError.h"
 #include "host/cli/CommandHelp.h"
 #include "host/cli/Commands.h"
 #include "host/cli/OptionTable.h"
+#include "host/report/CommandError.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "host/CommandError.h"
 #include "host/analysis/LevelsFile.h"
 #include "host/analysis/SpectrumAnalyzer.h"
 #include "host/audio/AudioInput.h"
 #include "host/cli/CommandLine.h"
 #include "host/cli/Commands.h"
+#include "host/report/CommandError.h"
 #include "host/video/Interrupt.h"
 #include "host/video/PendingOutput.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "host/CommandError.h"
 #include "host/analysis/SpectrumAnalyzer.h"
 #include "host/cli/CommandHelp.h"
+#include "host/report/CommandError.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // The sub-commands of `pyrewick`. Each takes the arguments after its name
 // (argv[0] is the command's name) and returns the process's exit status, one
-// of those in host/CommandError.h.
+// of those in host/report/CommandError.h.
 #pragma once
 
 int RunRenderCommand(int argc, char** argv);

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "host/CommandError.h"
 #include "host/cli/Commands.h"
 #include "host/cli/LiveArguments.h"
 #include "host/live/AudioDevices.h"
 #include "host/live/LiveSession.h"
+#include "host/report/CommandError.h"
 #include "kit/sdl/SdlScreen.h"
 
 namespace {

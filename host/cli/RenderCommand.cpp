@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "host/CommandError.h"
 #include "host/cli/CommandLine.h"
 #include "host/cli/Commands.h"
 #include "host/cli/RenderOptions.h"
+#include "host/report/CommandError.h"
 #include "host/video/PendingOutput.h"
 #include "host/video/VideoEncoder.h"
 

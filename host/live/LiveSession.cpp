@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "host/CommandError.h"
 #include "host/addon/PluginHost.h"
 #include "host/live/Feeder.h"
 #include "host/live/TerminalKeys.h"
+#include "host/report/CommandError.h"
 #include "kit/kernel/OS.h"
 #include "kit/sdl/SdlScreen.h"
 

@@ -1,8 +1,8 @@
 #include "host/live/LiveStart.h"
 
-#include "host/CommandError.h"
 #include "host/addon/PluginHost.h"
 #include "host/addon/SettingsDirectory.h"
+#include "host/report/CommandError.h"
 #include "kit/sdl/SdlScreen.h"
 
 namespace host {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/CommandError.h"
 #include "host/audio/AudioInput.h"
+#include "host/report/CommandError.h"
 
 namespace host {
 

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstdio>
 
-#include "host/CommandError.h"
 #include "host/addon/PluginHost.h"
 #include "host/addon/SettingsDirectory.h"
 #include "host/render/FrameDump.h"
 #include "host/render/LevelsFeed.h"
 #include "host/render/PngFile.h"
 #include "host/render/WindowPicture.h"
+#include "host/report/CommandError.h"
 #include "host/video/Interrupt.h"
 #include "host/video/PendingOutput.h"
 #include "host/video/ProgressBar.h"

@@ -31,7 +31,7 @@ struct RenderOptions {
 };
 
 // Runs the render the options describe, printing any error. Returns the
-// exit status (host/CommandError.h). The main thread, once per process (it installs the screen).
+// exit status (host/report/CommandError.h). The main thread, once per process (it installs the screen).
 int RunRender(RenderOptions options);
 
 }  // namespace host

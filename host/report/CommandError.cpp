@@ -1,4 +1,4 @@
-#include "host/CommandError.h"
+#include "host/report/CommandError.h"
 
 #include <cstdio>
 
