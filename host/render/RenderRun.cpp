@@ -1,6 +1,5 @@
 #include "host/render/RenderRun.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "host/addon/PluginHost.h"
@@ -18,6 +17,7 @@
 #include "kit/headless/HeadlessScreen.h"
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Window.h"
+#include "kit/kernel/OS.h"
 
 namespace host {
 
@@ -25,11 +25,6 @@ namespace {
 
 constexpr const char* kWindowTitle = "Pyre Wick";
 constexpr double kFramesPerSecond = 1e6 / kPulseMicros;
-
-int64_t RealClock() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 int Fail(const std::string& message, int status) {
     return host::Fail("render", message, status);
@@ -81,8 +76,8 @@ int RunRender(RenderOptions options) {
     if (!options.dumpPath.empty() && !dump.Open(options.dumpPath, &error)) return Fail(error, kExitUsage);
 
     const InterruptGuard interrupts;
-    kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(kit::HeadlessScreen::Clock::Virtual,
-                                                               options.clockStart.value_or(RealClock()));
+    kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(
+        kit::HeadlessScreen::Clock::Virtual, options.clockStart.value_or(kit::SystemClockMicroseconds()));
     if (!screen) return Fail("the screen was set up already", kExitFailure);
     screen->SetAlertsEcho(true);
 
