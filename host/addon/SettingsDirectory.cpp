@@ -30,18 +30,18 @@ bool MakeDirectories(const std::string& path, std::string* error) {
 
 }  // namespace
 
+std::string SettingsDirectoryPath(std::string* error) {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+        return std::string(config) + "/pyrewick";
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return std::string(home) + "/.config/pyrewick";
+    *error = "neither XDG_CONFIG_HOME nor HOME is set; name a directory with --settings-dir";
+    return {};
+}
+
 std::string DefaultSettingsDirectory(std::string* error) {
-    std::string base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
-        base = config;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::string(home) + "/.config";
-    } else {
-        *error = "neither XDG_CONFIG_HOME nor HOME is set; name a directory with --settings-dir";
-        return {};
-    }
-    const std::string path = base + "/pyrewick";
-    return MakeDirectories(path, error) ? path : std::string();
+    const std::string path = SettingsDirectoryPath(error);
+    return !path.empty() && MakeDirectories(path, error) ? path : std::string();
 }
 
 }  // namespace host

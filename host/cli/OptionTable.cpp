@@ -47,6 +47,9 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::DumpBitmaps, "--dump-bitmaps", "", "FILE", ValueKind::File, 0, 0, kRender,
      "append every composed 280x120 frame to FILE: 134,400 bytes a frame, rows top to bottom, bytes "
      "blue, green, red, alpha ('-' for standard output)"},
+    {OptionId::DumpWindow, "--dump-window", "", "FILE", ValueKind::File, 0, 0, kRender,
+     "append what the window shows after each pulse to FILE: the frame scaled onto the 276x116 window "
+     "as the screen shows it, 128,064 bytes a frame, in the same order ('-' for standard output)"},
     {OptionId::ClockStart, "--clock-start", "", "USEC", ValueKind::Integer, 0, kMaxClockStart, kRender,
      "the virtual clock's first reading, which seeds the effects' random tables (default: the real "
      "clock)"},
@@ -81,7 +84,7 @@ constexpr CommandSpec kCommands[] = {
      "default output (PulseAudio, PipeWire), else the default input. In a terminal: space pauses the "
      "picture, p opens the preferences, a shows About, q quits.",
      false},
-    {kRender, "render", "[AUDIO | --levels FILE] (-o FILE | --dump-bitmaps FILE) [options]",
+    {kRender, "render", "[AUDIO | --levels FILE] (-o FILE | --dump-bitmaps FILE | --dump-window FILE) [options]",
      "run the visualiser headlessly and write its frames",
      "Runs the visualiser headlessly, one pulse per frame (16,777 us apart), on the spectrum of AUDIO or "
      "of ready-made levels, and writes what its window shows.",

@@ -32,6 +32,7 @@ enum class OptionId {
     Quiet,
     Levels,
     DumpBitmaps,
+    DumpWindow,
     ClockStart,
     NoMmx,
     UpsideDown,

@@ -40,6 +40,7 @@ host::RenderOptions OptionsOf(const host::CommandLine& line) {
     options.noMMX = line.Has(OptionId::NoMmx);
     options.upsideDown = line.Has(OptionId::UpsideDown);
     options.dumpPath = line.Text(OptionId::DumpBitmaps);
+    options.windowDumpPath = line.Text(OptionId::DumpWindow);
     options.outputPath = line.Text(OptionId::Output);
     options.pluginPath = line.Text(OptionId::Plugin);
     return options;
@@ -49,8 +50,10 @@ host::RenderOptions OptionsOf(const host::CommandLine& line) {
 std::string CheckOptions(host::RenderOptions* options) {
     if (!options->audioPath.empty() && !options->levelsPath.empty())
         return "give an audio file or --levels, not both";
-    if (options->outputPath.empty() && options->dumpPath.empty())
-        return "render needs -o FILE or --dump-bitmaps FILE";
+    if (options->outputPath.empty() && options->dumpPath.empty() && options->windowDumpPath.empty())
+        return "render needs -o FILE, --dump-bitmaps FILE or --dump-window FILE";
+    if (options->dumpPath == "-" && options->windowDumpPath == "-")
+        return "--dump-bitmaps and --dump-window cannot both write to standard output";
     const std::optional<host::OutputKind> kind = OutputKindOf(options->outputPath);
     if (!kind) return "the output " + options->outputPath + " must end in .mp4, .mkv, .webm, .gif or .png";
     options->outputKind = *kind;

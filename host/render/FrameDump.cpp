@@ -15,11 +15,19 @@ bool FrameDump::Open(const std::string& path, std::string* error) {
 }
 
 void FrameDump::Write(const BBitmap* bitmap) {
+    WriteRows(static_cast<const uint8_t*>(bitmap->Bits()), bitmap->Width(), bitmap->Height(),
+              bitmap->BytesPerRow());
+}
+
+void FrameDump::Write(const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
+    WriteRows(reinterpret_cast<const uint8_t*>(pixels.data()), width, height, width * 4);
+}
+
+void FrameDump::WriteRows(const uint8_t* bits, int32_t width, int32_t height, int32_t bytesPerRow) {
     if (!file_ || failed_) return;
-    const auto* bits = static_cast<const uint8_t*>(bitmap->Bits());
-    const size_t rowBytes = static_cast<size_t>(bitmap->Width()) * 4;
-    for (int32 y = 0; y < bitmap->Height() && !failed_; ++y)
-        failed_ = std::fwrite(bits + y * bitmap->BytesPerRow(), 1, rowBytes, file_) != rowBytes;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int32_t y = 0; y < height && !failed_; ++y)
+        failed_ = std::fwrite(bits + static_cast<size_t>(y) * bytesPerRow, 1, rowBytes, file_) != rowBytes;
 }
 
 bool FrameDump::Close(std::string* error) {

@@ -1,9 +1,12 @@
-// The frame dump of `render --dump-bitmaps`: every bitmap the display window
-// composes, appended as it is drawn.
+// The frame dumps of `render`: every bitmap the display window composes,
+// appended as it is drawn (--dump-bitmaps), or every picture the window
+// shows (--dump-window).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class BBitmap;
 
@@ -18,10 +21,15 @@ public:
     // Appends one bitmap; after a write error the rest is dropped and Close
     // reports it.
     void Write(const BBitmap* bitmap);
+    // Appends one picture of `width` x `height` words, rows top to bottom.
+    void Write(const std::vector<uint32_t>& pixels, int32_t width, int32_t height);
     // Flushes and closes. False with *error set when any write failed.
     bool Close(std::string* error);
 
 private:
+    // Rows of 32-bit pixels, `bytesPerRow` apart, written without padding.
+    void WriteRows(const uint8_t* bits, int32_t width, int32_t height, int32_t bytesPerRow);
+
     FILE* file_ = nullptr;
     bool failed_ = false;
 };

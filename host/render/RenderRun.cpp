@@ -74,6 +74,9 @@ int RunRender(RenderOptions options) {
         return Fail(error, kExitUsage);
     FrameDump dump;
     if (!options.dumpPath.empty() && !dump.Open(options.dumpPath, &error)) return Fail(error, kExitUsage);
+    FrameDump windowDump;
+    if (!options.windowDumpPath.empty() && !windowDump.Open(options.windowDumpPath, &error))
+        return Fail(error, kExitUsage);
 
     const InterruptGuard interrupts;
     kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(
@@ -106,15 +109,20 @@ int RunRender(RenderOptions options) {
     ProgressBar progress(frames, kFramesPerSecond, ShouldShowProgress(options.quiet));
     VisAudioInfoStruct audio{};
     bool encoding = options.outputKind == OutputKind::Video;
+    const bool dumpingWindow = !options.windowDumpPath.empty();
     for (int64_t k = 0; k < frames && !plugin.CloseRequested() && InterruptGuard::Caught() == 0; ++k) {
         if (const uint8* levels = feed.LevelsFor(k)) {
             audio.spectrum = levels;
             plugin.Plugin()->Render(&audio);
         }
         screen->StepPulse(kPulseMicros);
-        if (encoding && !(ReadPicture(window, &picture) && encoder.WriteFrame(picture.pixels, &error))) {
-            encoding = false;
-            break;
+        if (encoding || dumpingWindow) {
+            const bool read = ReadPicture(window, &picture);
+            if (read) windowDump.Write(picture.pixels, picture.width, picture.height);
+            if (!read || (encoding && !encoder.WriteFrame(picture.pixels, &error))) {
+                encoding = false;
+                break;
+            }
         }
         progress.Update(k + 1);
     }
@@ -130,6 +138,7 @@ int RunRender(RenderOptions options) {
     }
     int status = kExitDone;
     if (!dump.Close(&error)) status = Fail(error, kExitFailure);
+    if (!windowDump.Close(&error)) status = Fail(error, kExitFailure);
     if (options.outputKind == OutputKind::Video && !(encoding && encoder.Finish(&error)))
         status =
             Fail(error.empty() ? "the display window is gone; the video is incomplete" : error, kExitFailure);

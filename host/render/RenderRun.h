@@ -25,6 +25,7 @@ struct RenderOptions {
     bool noMMX = false;
     bool upsideDown = false;
     std::string dumpPath;
+    std::string windowDumpPath;
     std::string outputPath;
     OutputKind outputKind = OutputKind::None;
     std::string pluginPath;

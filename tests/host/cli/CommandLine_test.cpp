@@ -113,7 +113,7 @@ TEST(CommandLine, ReadsValuesInEveryFormAndRefusesWhatDoesNotHoldTogether) {
         {{"render", "-o"}, "option -o needs a value"},
         {{"render", "--zoom=9", "-o", "x.png"}, "option --zoom takes a whole number from 1 to 8, not '9'"},
         {{"analyze", "--seconds", "1", "--frames", "2", "-o", "-"}, "give --seconds or --frames, not both"},
-        {{"render", "--levels", "x"}, "render needs -o FILE or --dump-bitmaps FILE"},
+        {{"render", "--levels", "x"}, "render needs -o FILE, --dump-bitmaps FILE or --dump-window FILE"},
         {{"render", "a.wav", "b.wav"}, "one audio file at most, not also b.wav"},
         {{"listen", "a.wav"}, "unexpected argument a.wav"},
         {{"analyze", "--plugin", "x", "-o", "-"},
