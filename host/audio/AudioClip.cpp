@@ -18,17 +18,9 @@ int64_t FramesForMicros(int64_t micros, int sampleRate) {
 std::vector<float> MixToMono(const AudioClip& clip) {
     const int64_t frames = clip.FrameCount();
     std::vector<float> mono(static_cast<size_t>(frames));
-    if (clip.channels == 1) {
-        mono.assign(clip.samples.begin(), clip.samples.begin() + frames);
-        return mono;
-    }
-    const float scale = 1.0f / static_cast<float>(clip.channels);
     const float* in = clip.samples.data();
-    for (int64_t frame = 0; frame < frames; ++frame) {
-        float sum = 0.0f;
-        for (int channel = 0; channel < clip.channels; ++channel) sum += *in++;
-        mono[static_cast<size_t>(frame)] = sum * scale;
-    }
+    for (size_t frame = 0; frame < mono.size(); ++frame, in += clip.channels)
+        mono[frame] = MixFrame(in, clip.channels, [](float sample) { return sample; });
     return mono;
 }
 

@@ -25,7 +25,20 @@ struct AudioClip {
 // cut at that length keeps every sample that starts before it. Any thread.
 int64_t FramesForMicros(int64_t micros, int sampleRate);
 
-// The clip mixed down to one channel, the mean of its channels. Any thread.
+// The clip mixed down to one channel, the mean of its channels (MixFrame).
+// Any thread.
 std::vector<float> MixToMono(const AudioClip& clip);
+
+// One frame of `channels` samples, each made a float by `toFloat`, mixed down
+// to mono: the channels summed in order, then scaled by 1 / channels; one
+// channel is taken as it is. The same rule for a clip and for audio that
+// arrives piece by piece. Any thread.
+template <typename Sample, typename ToFloat>
+float MixFrame(const Sample* frame, int channels, ToFloat toFloat) {
+    if (channels == 1) return toFloat(frame[0]);
+    float sum = 0.0f;
+    for (int channel = 0; channel < channels; ++channel) sum += toFloat(frame[channel]);
+    return sum * (1.0f / static_cast<float>(channels));
+}
 
 }  // namespace host
