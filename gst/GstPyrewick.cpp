@@ -63,7 +63,8 @@ struct Run {
     int fpsD = 1;
     int heldFrames = 0;  // audio frames the base class holds for a picture
     gstpyrewick::PicturePlacement placement;
-    std::vector<uint32_t> picture = std::vector<uint32_t>(static_cast<size_t>(kPictureWidth) * kPictureHeight);
+    std::vector<uint32_t> picture =
+        std::vector<uint32_t>(static_cast<size_t>(kPictureWidth) * kPictureHeight);
 
     Run() = default;
     Run(const Run&) = delete;
@@ -149,7 +150,8 @@ bool StartRun(GstPyrewick* self) {
     if (!run->session) {
         switch (refusal) {
             case gstpyrewick::Session::Refusal::Busy:
-                GST_ELEMENT_ERROR(self, RESOURCE, BUSY, ("Another pyrewick element is running in this process."),
+                GST_ELEMENT_ERROR(self, RESOURCE, BUSY,
+                                  ("Another pyrewick element is running in this process."),
                                   ("%s", error.c_str()));
                 break;
             case gstpyrewick::Session::Refusal::Settings:
@@ -157,7 +159,8 @@ bool StartRun(GstPyrewick* self) {
                                   ("%s", error.c_str()));
                 break;
             default:
-                GST_ELEMENT_ERROR(self, LIBRARY, INIT, ("Cannot start the visualiser."), ("%s", error.c_str()));
+                GST_ELEMENT_ERROR(self, LIBRARY, INIT, ("Cannot start the visualiser."),
+                                  ("%s", error.c_str()));
                 break;
         }
         return false;
@@ -174,7 +177,8 @@ void StopRun(GstPyrewick* self) {
 
 // The stream frame at running time `time`.
 int64_t FrameAt(const Run& run, GstClockTime time) {
-    return static_cast<int64_t>(gst_util_uint64_scale_round(time, static_cast<guint64>(run.rate), GST_SECOND));
+    return static_cast<int64_t>(
+        gst_util_uint64_scale_round(time, static_cast<guint64>(run.rate), GST_SECOND));
 }
 
 // Takes the audio of a buffer into the spectrum, starting it over where the
@@ -204,10 +208,9 @@ void TakeAudio(GstPyrewick* self, Run& run, GstBuffer* buffer) {
 // The audio frame at which output frame `picture` starts: its time rounded
 // up, so that at the native rate output frame k shows pulse k.
 int64_t PictureStart(const Run& run, int64_t picture) {
-    return static_cast<int64_t>(
-        gst_util_uint64_scale_ceil(static_cast<guint64>(picture),
-                                   static_cast<guint64>(run.rate) * static_cast<guint64>(run.fpsD),
-                                   static_cast<guint64>(run.fpsN)));
+    return static_cast<int64_t>(gst_util_uint64_scale_ceil(
+        static_cast<guint64>(picture), static_cast<guint64>(run.rate) * static_cast<guint64>(run.fpsD),
+        static_cast<guint64>(run.fpsN)));
 }
 
 // The next piece of audio for the base class, or null until enough came.
@@ -226,7 +229,8 @@ GstBuffer* NextPiece(Run& run) {
                                          run.rate * static_cast<int>(bytes / static_cast<gsize>(frames)));
     GstBuffer* piece = gst_adapter_take_buffer_fast(run.pending, bytes);
     GST_BUFFER_PTS(piece) = pts;
-    GST_BUFFER_DURATION(piece) = gst_util_uint64_scale_int(static_cast<guint64>(frames), GST_SECOND, run.rate);
+    GST_BUFFER_DURATION(piece) =
+        gst_util_uint64_scale_int(static_cast<guint64>(frames), GST_SECOND, run.rate);
     // The base class starts over on a discontinuity, so only a first piece
     // may carry one.
     if (run.handed == 0)
@@ -285,8 +289,9 @@ gboolean Setup(GstAudioVisualizer* scope) {
         run->format = format;
         run->anchored = false;
     }
-    run->placement = gstpyrewick::PlacePicture(kPictureWidth, kPictureHeight, GST_VIDEO_INFO_WIDTH(&scope->vinfo),
-                                               GST_VIDEO_INFO_HEIGHT(&scope->vinfo));
+    run->placement =
+        gstpyrewick::PlacePicture(kPictureWidth, kPictureHeight, GST_VIDEO_INFO_WIDTH(&scope->vinfo),
+                                  GST_VIDEO_INFO_HEIGHT(&scope->vinfo));
     if (run->placement.zoom < 1) return FALSE;
     // The base class makes a frame once it holds req_spf audio frames from
     // the frame's time on: enough for the window of the frame's pulse, and
@@ -294,10 +299,11 @@ gboolean Setup(GstAudioVisualizer* scope) {
     run->fpsN = GST_VIDEO_INFO_FPS_N(&scope->vinfo);
     run->fpsD = GST_VIDEO_INFO_FPS_D(&scope->vinfo);
     const int64_t longestPiece = PictureStart(*run, 1) + 1;
-    run->heldFrames = static_cast<int>(std::max<int64_t>(run->spectrum->LookaheadFrames() + 2, longestPiece + 1));
+    run->heldFrames =
+        static_cast<int>(std::max<int64_t>(run->spectrum->LookaheadFrames() + 2, longestPiece + 1));
     scope->req_spf = static_cast<guint>(run->heldFrames);
-    GST_DEBUG_OBJECT(self, "picture %dx enlarged at (%d, %d); %u frames of audio a frame", run->placement.zoom,
-                     run->placement.left, run->placement.top, scope->req_spf);
+    GST_DEBUG_OBJECT(self, "picture %dx enlarged at (%d, %d); %u frames of audio a frame",
+                     run->placement.zoom, run->placement.left, run->placement.top, scope->req_spf);
     return TRUE;
 }
 
@@ -408,15 +414,16 @@ constexpr GParamFlags kPropertyFlags =
 void InstallProperties(GObjectClass* objectClass) {
     g_object_class_install_property(
         objectClass, PROP_SETTINGS_DIR,
-        g_param_spec_string("settings-dir", "Settings directory",
-                            "Directory whose settings file is used; read, never written (default: pyrewick's, "
-                            "$XDG_CONFIG_HOME/pyrewick or ~/.config/pyrewick)",
-                            nullptr, kPropertyFlags));
+        g_param_spec_string(
+            "settings-dir", "Settings directory",
+            "Directory whose settings file is used; read, never written (default: pyrewick's, "
+            "$XDG_CONFIG_HOME/pyrewick or ~/.config/pyrewick)",
+            nullptr, kPropertyFlags));
     g_object_class_install_property(
         objectClass, PROP_SETTINGS,
         g_param_spec_string("settings", "Settings file",
-                            "Settings file used instead of the one in settings-dir; read, never written", nullptr,
-                            kPropertyFlags));
+                            "Settings file used instead of the one in settings-dir; read, never written",
+                            nullptr, kPropertyFlags));
     g_object_class_install_property(
         objectClass, PROP_MODE,
         g_param_spec_enum("mode", "Display mode", "Display mode, or the one the settings saved", ModeType(),
@@ -458,14 +465,16 @@ static void gst_pyrewick_class_init(GstPyrewickClass* klass) {
     InstallProperties(objectClass);
     gst_type_mark_as_plugin_api(ModeType(), static_cast<GstPluginAPIFlags>(0));
 
+    gst_element_class_add_pad_template(elementClass, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS,
+                                                                          gst_caps_from_string(kSourceCaps)));
     gst_element_class_add_pad_template(
-        elementClass, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, gst_caps_from_string(kSourceCaps)));
-    gst_element_class_add_pad_template(
-        elementClass, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, gst_caps_from_string(kSinkCaps)));
-    gst_element_class_set_static_metadata(elementClass, "Pyre Wick", "Visualization",
-                                          "Pyre Wick's burning spectrum of the sound: rings, bars, flames or a "
-                                          "wave over smoke, wind or fire",
-                                          "Pyre Wick developers");
+        elementClass,
+        gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, gst_caps_from_string(kSinkCaps)));
+    gst_element_class_set_static_metadata(
+        elementClass, "Pyre Wick", "Visualization",
+        "Pyre Wick's burning spectrum of the sound: rings, bars, flames or a "
+        "wave over smoke, wind or fire",
+        "Pyre Wick developers");
     elementClass->change_state = ChangeState;
     scopeClass->setup = Setup;
     scopeClass->render = Render;
@@ -483,9 +492,10 @@ static void gst_pyrewick_init(GstPyrewick* self) {
     GstPad* sink = gst_element_get_static_pad(GST_ELEMENT(self), "sink");
     gBaseChain = GST_PAD_CHAINFUNC(sink);
     gst_pad_set_chain_function(sink, Chain);
-    gst_pad_add_probe(sink,
-                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                      WatchSinkEvents, self, nullptr);
+    gst_pad_add_probe(
+        sink,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+        WatchSinkEvents, self, nullptr);
     gst_object_unref(sink);
 }
 

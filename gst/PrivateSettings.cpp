@@ -65,7 +65,8 @@ bool IsSettingsFile(const Bytes& bytes) {
 bool LoadNamedFile(const std::string& path, Bytes* bytes, std::string* error) {
     if (ReadSource(path, bytes, error) != ReadResult::Read) return false;
     if (IsSettingsFile(*bytes)) return true;
-    *error = path + ": not a settings file (" + std::to_string(kSettingsFileSize) + " bytes starting with 'A')";
+    *error =
+        path + ": not a settings file (" + std::to_string(kSettingsFileSize) + " bytes starting with 'A')";
     return false;
 }
 
@@ -120,7 +121,8 @@ bool PrivateSettings::Make(const std::string& userDirectory, const std::string& 
     }
     std::string pattern = TemporaryBase() + "/pyrewick-gst-XXXXXX";
     if (!mkdtemp(pattern.data())) {
-        *error = "cannot make a directory for the settings in " + TemporaryBase() + ": " + std::strerror(errno);
+        *error =
+            "cannot make a directory for the settings in " + TemporaryBase() + ": " + std::strerror(errno);
         return false;
     }
     directory_ = pattern;

@@ -51,7 +51,8 @@ Session::Claim::~Claim() {
     gClaimed = false;
 }
 
-std::unique_ptr<Session> Session::Start(const SessionSettings& settings, Refusal* refusal, std::string* error) {
+std::unique_ptr<Session> Session::Start(const SessionSettings& settings, Refusal* refusal,
+                                        std::string* error) {
     kit::HeadlessScreen* screen = ClaimScreen(settings.clockStart.value_or(RealClock()), refusal, error);
     if (!screen) return nullptr;
     std::unique_ptr<Session> session(new Session);

@@ -28,9 +28,9 @@ inline constexpr int kPictureWidth = 276;
 inline constexpr int kPictureHeight = 116;
 
 struct SessionSettings {
-    std::string settingsDirectory;  // empty: the one `pyrewick` uses
-    std::string settingsFile;       // empty: the file in settingsDirectory
-    std::optional<int32_t> mode;    // unset: the saved one
+    std::string settingsDirectory;      // empty: the one `pyrewick` uses
+    std::string settingsFile;           // empty: the file in settingsDirectory
+    std::optional<int32_t> mode;        // unset: the saved one
     std::optional<int64_t> clockStart;  // unset: the real clock now
     std::string addOnPath;
 };

@@ -50,8 +50,8 @@ private:
     host::BandAnalyzer bands_;
     host::AutoGain gain_;
     std::vector<float> mono_;
-    int64_t start_ = 0;      // stream frame of mono_[0]
-    int64_t keepFrom_ = 0;   // first stream frame a later pulse may read
+    int64_t start_ = 0;     // stream frame of mono_[0]
+    int64_t keepFrom_ = 0;  // first stream frame a later pulse may read
 };
 
 }  // namespace gstpyrewick

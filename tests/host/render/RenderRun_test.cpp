@@ -13,6 +13,7 @@ namespace {
 
 const std::string kProgram = PYREWICK_BINARY_DIR "/pyrewick";
 constexpr size_t kFrameBytes = 280 * 120 * 4;
+constexpr size_t kWindowBytes = 276 * 116 * 4;
 
 struct Outcome {
     int status;
@@ -53,10 +54,11 @@ TEST_F(Render, WritesOneWholeBitmapPerPulse) {
     EXPECT_EQ(test::ReadFile(dir.Path() / "dump").size(), 20 * kFrameBytes);
 
     run = Execute("render " + Common() + " --frames 33 --no-mmx --upside-down -o '" + dir.PathOf("last.png") +
-                  "'");
+                  "' --dump-window '" + dir.PathOf("window") + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(test::ReadFile(dir.Path() / "dump").size(), 33 * kFrameBytes)
         << "pulses past the end get no data";
+    EXPECT_EQ(test::ReadFile(dir.Path() / "window").size(), 33 * kWindowBytes);
     const test::Bytes png = test::ReadFile(dir.Path() / "last.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
@@ -108,6 +110,7 @@ TEST_F(Render, BadInputGivesOneLineAndStatusTwo) {
         Common() + " -o '" + dir.PathOf("picture.jpg") + "'",
         Common() + " --plugin '" + dir.PathOf("levels") + "'",
         "--settings-dir '" + dir.Path().string() + "' --levels '" + dir.PathOf("levels") + "'",
+        "--levels '" + dir.PathOf("levels") + "' --dump-bitmaps - --dump-window -",
     };
     for (const std::string& arguments : cases) {
         const Outcome run = Execute("render " + arguments);
