@@ -33,7 +33,7 @@ namespace {
 using gstpyrewick::kPictureHeight;
 using gstpyrewick::kPictureWidth;
 
-constexpr gint64 kPulseNanos = host::kPulseMicros * 1000;
+constexpr gint64 kPulseNanos = kPulseMicros * 1000;
 // Pulses run for one frame at most; a longer jump in running time (a
 // segment that moved on without a flush) moves the clock instead.
 constexpr int64_t kMostPulsesPerFrame = 60;

@@ -18,8 +18,8 @@ struct PicturePlacement {
 PicturePlacement PlacePicture(int pictureWidth, int pictureHeight, int frameWidth, int frameHeight);
 
 // Draws `pixels` (`width` x `height` words, rows top to bottom) into `frame`,
-// whose rows are `stride` bytes apart, as `placement` says; the rest of the
-// frame is left alone. The placement must have come from PlacePicture for
+// whose rows are `stride` bytes apart (a multiple of 4), as `placement`
+// says; the rest of the frame is left alone. The placement must have come from PlacePicture for
 // this picture and frame. Any thread.
 void DrawPicture(std::span<const uint32_t> pixels, int width, int height, const PicturePlacement& placement,
                  uint8_t* frame, int stride);

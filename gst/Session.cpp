@@ -92,11 +92,11 @@ void Session::Pulse(const host::BandLevels& levels) {
     VisAudioInfoStruct audio{};
     audio.spectrum = levels.data();
     host_.Plugin()->Render(&audio);
-    screen_->StepPulse(host::kPulseMicros);
+    screen_->StepPulse(kPulseMicros);
 }
 
 void Session::SkipPulses(int64_t count) {
-    screen_->SetClock(screen_->Now() + count * host::kPulseMicros);
+    screen_->SetClock(screen_->Now() + count * kPulseMicros);
 }
 
 bool Session::ReadPicture(std::vector<uint32_t>* pixels) const {

@@ -83,11 +83,12 @@ std::vector<Frame> PullFrames(const std::string& description) {
     return frames;
 }
 
-std::vector<std::vector<uint8_t>> RenderWindow(const std::string& audio, const std::vector<std::string>& arguments,
+std::vector<std::vector<uint8_t>> RenderWindow(const std::string& audio,
+                                               const std::vector<std::string>& arguments,
                                                const TempDir& scratch) {
     const std::string dump = scratch.PathOf("window.raw");
-    std::vector<std::string> argv = {PYREWICK_BINARY_DIR "/pyrewick", "render", audio, "--quiet",
-                                     "--dump-window", dump};
+    std::vector<std::string> argv = {
+        PYREWICK_BINARY_DIR "/pyrewick", "render", audio, "--quiet", "--dump-window", dump};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const ProgramResult run = RunProgram(argv);
     EXPECT_EQ(run.status, 0) << run.err;

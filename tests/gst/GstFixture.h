@@ -47,7 +47,8 @@ std::vector<Frame> PullFrames(const std::string& description);
 
 // `pyrewick render AUDIO --dump-window` with `arguments`: every window
 // picture, in order.
-std::vector<std::vector<uint8_t>> RenderWindow(const std::string& audio, const std::vector<std::string>& arguments,
+std::vector<std::vector<uint8_t>> RenderWindow(const std::string& audio,
+                                               const std::vector<std::string>& arguments,
                                                const TempDir& scratch);
 
 }  // namespace test

@@ -51,8 +51,8 @@ std::vector<uint8_t> Placed(const std::vector<uint8_t>& picture, int zoom, int w
 }
 
 TEST_F(Element, FramesAreWhatRenderShowsInTheWindow) {
-    const auto pictures = test::RenderWindow(song, {"--clock-start", kClockStart, "--settings-dir", settings.Path()},
-                                             scratch);
+    const auto pictures =
+        test::RenderWindow(song, {"--clock-start", kClockStart, "--settings-dir", settings.Path()}, scratch);
     ASSERT_GT(pictures.size(), 170u);
     struct Case {
         const char* caps;
@@ -109,11 +109,11 @@ TEST_F(Element, ModeAndSettingsFileChooseTheLookAsRenderDoes) {
 
 TEST_F(Element, ASecondElementInTheProcessIsRefusedWhileTheFirstRunsOn) {
     std::atomic<int> firstFrames{0};
-    GstElement* first =
-        gst_parse_launch(("audiotestsrc is-live=true ! pyrewick " + SettingsDir() + " ! fakesink name=out "
-                          "signal-handoffs=true")
-                             .c_str(),
-                         nullptr);
+    GstElement* first = gst_parse_launch(("audiotestsrc is-live=true ! pyrewick " + SettingsDir() +
+                                          " ! fakesink name=out "
+                                          "signal-handoffs=true")
+                                             .c_str(),
+                                         nullptr);
     ASSERT_NE(first, nullptr);
     GstElement* sink = gst_bin_get_by_name(GST_BIN(first), "out");
     g_signal_connect(sink, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer*, GstPad*, gpointer count) {
@@ -123,8 +123,8 @@ TEST_F(Element, ASecondElementInTheProcessIsRefusedWhileTheFirstRunsOn) {
     gst_element_set_state(first, GST_STATE_PLAYING);
     ASSERT_EQ(gst_element_get_state(first, nullptr, nullptr, 10 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
 
-    GstElement* second = gst_parse_launch(("audiotestsrc ! pyrewick " + SettingsDir() + " ! fakesink").c_str(),
-                                          nullptr);
+    GstElement* second =
+        gst_parse_launch(("audiotestsrc ! pyrewick " + SettingsDir() + " ! fakesink").c_str(), nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(gst_element_set_state(second, GST_STATE_PAUSED), GST_STATE_CHANGE_FAILURE);
     GstBus* bus = gst_element_get_bus(second);
@@ -133,7 +133,8 @@ TEST_F(Element, ASecondElementInTheProcessIsRefusedWhileTheFirstRunsOn) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
     EXPECT_TRUE(g_error_matches(error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY)) << error->message;
-    EXPECT_NE(std::string(error->message).find("Another pyrewick element"), std::string::npos) << error->message;
+    EXPECT_NE(std::string(error->message).find("Another pyrewick element"), std::string::npos)
+        << error->message;
     g_clear_error(&error);
     gst_message_unref(message);
 
@@ -170,17 +171,18 @@ TEST_F(Element, BadSettingsAndSmallFramesAreRefused) {
         gst_element_set_state(pipeline, GST_STATE_NULL);
         gst_object_unref(pipeline);
     }
-    GstElement* small = gst_parse_launch(
-        ("audiotestsrc num-buffers=5 ! pyrewick " + SettingsDir() + " ! video/x-raw,width=200,height=100 ! fakesink")
-            .c_str(),
-        nullptr);
+    GstElement* small = gst_parse_launch(("audiotestsrc num-buffers=5 ! pyrewick " + SettingsDir() +
+                                          " ! video/x-raw,width=200,height=100 ! fakesink")
+                                             .c_str(),
+                                         nullptr);
     ASSERT_NE(small, nullptr);
     gst_element_set_state(small, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(small);
     GstMessage* message = gst_bus_timed_pop_filtered(
         bus, 10 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(GST_MESSAGE_TYPE(message), GST_MESSAGE_ERROR) << "a frame smaller than the window is not negotiated";
+    EXPECT_EQ(GST_MESSAGE_TYPE(message), GST_MESSAGE_ERROR)
+        << "a frame smaller than the window is not negotiated";
     gst_message_unref(message);
     gst_object_unref(bus);
     gst_element_set_state(small, GST_STATE_NULL);

@@ -38,7 +38,8 @@ TEST_F(Programs, InspectShowsTheClassAndEveryPropertyWithItsBlurb) {
                               "width: 276",
                               "height: 116",
                               "framerate: 1000000/16777"};
-    for (const char* text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    for (const char* text : expected)
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
 }
 
 TEST_F(Programs, LaunchRunsAFixedNumberOfBuffersAndWritesNothing) {
@@ -58,12 +59,13 @@ TEST_F(Programs, PlaybinShowsTheVisualiserForARealFile) {
     // The element's default settings directory, as in Totem.
     xdgConfig = "XDG_CONFIG_HOME=" + settings.Path().string();
     const test::ProgramResult run =
-        Run({"gst-launch-1.0", "-v", "playbin", "uri=file://" + song, "flags=audio+video+vis", "vis-plugin=pyrewick",
-             "video-sink=fakesink silent=false", "audio-sink=fakesink"});
+        Run({"gst-launch-1.0", "-v", "playbin", "uri=file://" + song, "flags=audio+video+vis",
+             "vis-plugin=pyrewick", "video-sink=fakesink silent=false", "audio-sink=fakesink"});
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     // fakesink reports each frame it took, with its size.
     size_t frames = 0;
-    for (size_t at = run.out.find("128064 bytes"); at != std::string::npos; at = run.out.find("128064 bytes", at + 1))
+    for (size_t at = run.out.find("128064 bytes"); at != std::string::npos;
+         at = run.out.find("128064 bytes", at + 1))
         ++frames;
     EXPECT_GT(frames, 60u) << run.out.substr(0, 4000);
 }
