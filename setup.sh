@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   ffmpeg xvfb xfonts-base xdotool x11-apps x11-utils imagemagick libx11-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good
 )
 
 install_missing_packages() {
