@@ -29,12 +29,13 @@ int64_t FramesForMicros(int64_t micros, int sampleRate);
 // Any thread.
 std::vector<float> MixToMono(const AudioClip& clip);
 
-// One frame of `channels` samples, each made a float by `toFloat`, mixed down
-// to mono: the channels summed in order, then scaled by 1 / channels; one
-// channel is taken as it is. The same rule for a clip and for audio that
+// One frame of `channels` samples (frame[0] .. frame[channels - 1], a
+// pointer or anything indexed alike), each made a float by `toFloat`, mixed
+// down to mono: the channels summed in order, then scaled by 1 / channels;
+// one channel is taken as it is. The same rule for a clip and for audio that
 // arrives piece by piece. Any thread.
-template <typename Sample, typename ToFloat>
-float MixFrame(const Sample* frame, int channels, ToFloat toFloat) {
+template <typename Frame, typename ToFloat>
+float MixFrame(const Frame& frame, int channels, ToFloat toFloat) {
     if (channels == 1) return toFloat(frame[0]);
     float sum = 0.0f;
     for (int channel = 0; channel < channels; ++channel) sum += toFloat(frame[channel]);

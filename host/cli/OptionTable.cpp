@@ -62,6 +62,12 @@ constexpr OptionSpec kOptions[] = {
      "input)"},
     {OptionId::ListDevices, "--list-devices", "", "", ValueKind::None, 0, 0, kListen,
      "list the capture devices and stop"},
+    {OptionId::Fifo, "--fifo", "", "PATH", ValueKind::File, 0, 0, kListen,
+     "show the raw PCM another program writes to the FIFO at PATH, such as MPD's fifo output, instead "
+     "of a capture device; silent while no one writes to it"},
+    {OptionId::Format, "--format", "", "RATE:BITS:CHANNELS", ValueKind::Name, 0, 0, kListen,
+     "the FIFO's sample rate, bits (16, 24, 32, or f for float) and channels, in MPD's notation "
+     "(default: 44100:16:2)"},
 };
 
 // The table is indexed by OptionId.
@@ -81,7 +87,8 @@ constexpr CommandSpec kCommands[] = {
     {kListen, "listen", "[options]",
      "show what an audio capture device hears (the desktop's sound by default)",
      "Shows what an audio capture device hears in the visualiser's window; by default the monitor of the "
-     "default output (PulseAudio, PipeWire), else the default input. In a terminal: space pauses the "
+     "default output (PulseAudio, PipeWire), else the default input; or what a program such as MPD writes "
+     "to a FIFO. In a terminal: space pauses the "
      "picture, p opens the preferences, a shows About, q quits.",
      false},
     {kRender, "render", "[AUDIO | --levels FILE] (-o FILE | --dump-bitmaps FILE | --dump-window FILE) [options]",

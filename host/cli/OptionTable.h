@@ -38,8 +38,10 @@ enum class OptionId {
     UpsideDown,
     Device,
     ListDevices,
+    Fifo,
+    Format,
 };
-inline constexpr size_t kOptionCount = static_cast<size_t>(OptionId::ListDevices) + 1;
+inline constexpr size_t kOptionCount = static_cast<size_t>(OptionId::Format) + 1;
 
 // What an option's argument is, for the parser and for completions.
 enum class ValueKind { None, File, Directory, Name, Integer, Number };

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/audio/AudioFile.h"
@@ -368,6 +373,50 @@ TEST_F(LiveTest, ListenOpensTheWindowOnACaptureDevice) {
     EXPECT_NE(unknown.err.find("No Such Device"), std::string::npos) << unknown.err;
 }
 
+// Writes `seconds` of a loud chord to the FIFO at `path` as 44.1 kHz 16-bit
+// stereo, in real time, as MPD does, then closes it.
+void WriteToFifo(const std::string& path, double seconds) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    constexpr int kRate = 44100;
+    constexpr int kChunk = kRate / 50;
+    std::vector<int16_t> chunk(2 * kChunk);
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t frame = 0; frame < static_cast<int64_t>(seconds * kRate); frame += kChunk) {
+        for (int i = 0; i < kChunk; ++i) {
+            const double t = static_cast<double>(frame + i) / kRate;
+            const double v = 0.3 * (std::sin(2 * M_PI * 110 * t) + std::sin(2 * M_PI * 880 * t) +
+                                    std::sin(2 * M_PI * 3520 * t));
+            chunk[2 * i] = chunk[2 * i + 1] = static_cast<int16_t>(v * 32767);
+        }
+        ASSERT_EQ(write(fd, chunk.data(), chunk.size() * 2), static_cast<ssize_t>(chunk.size() * 2));
+        std::this_thread::sleep_until(start +
+                                      std::chrono::microseconds((frame + kChunk) * 1'000'000 / kRate));
+    }
+    close(fd);
+}
+
+TEST_F(LiveTest, ListenOnAFifoFallsSilentWhileNoOneWritesAndGoesOnWhenAWriterComes) {
+    const Point at{100, 100};
+    WriteSettings(at);
+    const std::string fifo = dir.PathOf("mpd.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto listener = Start({"listen", "--fifo", fifo}, at);
+    const live::Geometry window{at.x, at.y, kWidth, kHeight};
+    const auto lit = [&] { return live::Grab(*display_).LitPixels(window); };
+    for (int writer = 0; writer < 2; ++writer) {
+        SCOPED_TRACE(writer == 0 ? "first writer" : "after the pause");
+        std::thread sound([&] { WriteToFifo(fifo, 2.0); });
+        EXPECT_TRUE(live::WaitUntil([&] { return lit() > 3000; }, 2000)) << lit();
+        sound.join();
+        // Silent, waiting, and still there.
+        EXPECT_TRUE(live::WaitUntil([&] { return lit() < 300; }, 3000)) << lit();
+        EXPECT_TRUE(live::FindWindow(*display_, kTitle));
+    }
+    Xdo({"key", "ctrl+x"});
+    EXPECT_EQ(listener->WaitForExit(), 0) << listener->Errors();
+}
+
 TEST(LiveWithoutDisplay, PointsToRenderAndExitsWithTwo) {
     test::TempDir dir;
     for (const char* command : {"play", "listen"}) {
@@ -381,11 +430,16 @@ TEST(LiveWithoutDisplay, PointsToRenderAndExitsWithTwo) {
 }
 
 TEST(LiveOptions, BadOptionsAreOneLineErrors) {
-    const std::vector<std::vector<std::string>> cases = {{"play", "--zoom", "0"},
-                                                         {"play", "--zoom", "x"},
-                                                         {"play", "a.wav", "b.wav"},
-                                                         {"listen", "--frobnicate"},
-                                                         {"listen", "--device"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {"play", "--zoom", "0"},
+        {"play", "--zoom", "x"},
+        {"play", "a.wav", "b.wav"},
+        {"listen", "--frobnicate"},
+        {"listen", "--device"},
+        {"listen", "--fifo", "/nonexistent/fifo"},
+        {"listen", "--fifo", PYREWICK_BINARY_DIR},
+        {"listen", "--fifo", "/dev/null", "--format", "44100:16"},
+        {"listen", "--format", "48000:f:2"}};
     for (const auto& arguments : cases) {
         std::vector<std::string> argv = {kProgram};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
