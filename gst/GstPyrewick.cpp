@@ -49,6 +49,7 @@ struct Run {
     GstAudioFormat format = GST_AUDIO_FORMAT_UNKNOWN;
     int rate = 0;
     int channels = 0;
+    int bytesPerFrame = 0;
     GstSegment segment{};
     // Set by a flush (any thread), taken by the next buffer: the stream
     // starts over at running time 0.
@@ -59,6 +60,7 @@ struct Run {
     // been handed audio for since its own buffer was last empty.
     GstAdapter* pending = gst_adapter_new();
     int64_t handed = 0;
+    int64_t received = 0;  // audio frames taken since then
     int fpsN = 0;
     int fpsD = 1;
     int heldFrames = 0;  // audio frames the base class holds for a picture
@@ -219,14 +221,12 @@ int64_t PictureStart(const Run& run, int64_t picture) {
 GstBuffer* NextPiece(Run& run) {
     const int64_t step = PictureStart(run, run.handed + 1) - PictureStart(run, run.handed);
     const int64_t frames = run.handed == 0 ? run.heldFrames + step : step;
-    const gsize bytes = static_cast<gsize>(frames) * static_cast<gsize>(run.channels) *
-                        (run.format == GST_AUDIO_FORMAT_S16 ? sizeof(int16_t) : sizeof(float));
+    const gsize bytes = static_cast<gsize>(frames * run.bytesPerFrame);
     if (frames <= 0 || gst_adapter_available(run.pending) < bytes) return nullptr;
     guint64 distance = 0;
     GstClockTime pts = gst_adapter_prev_pts(run.pending, &distance);
     if (GST_CLOCK_TIME_IS_VALID(pts))
-        pts += gst_util_uint64_scale_int(distance, GST_SECOND,
-                                         run.rate * static_cast<int>(bytes / static_cast<gsize>(frames)));
+        pts += gst_util_uint64_scale_int(distance, GST_SECOND, run.rate * run.bytesPerFrame);
     GstBuffer* piece = gst_adapter_take_buffer_fast(run.pending, bytes);
     GST_BUFFER_PTS(piece) = pts;
     GST_BUFFER_DURATION(piece) =
@@ -245,17 +245,18 @@ GstFlowReturn Chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
     GstPyrewick* self = Self(parent);
     Run* run = self->run;
     if (!run || !run->spectrum) return gBaseChain(pad, parent, buffer);
-    if (run->restart.exchange(false)) {
+    const bool restart = run->restart.exchange(false);
+    if (restart) {
         run->anchored = false;
         run->nextPulse = 0;
-        gst_adapter_clear(run->pending);
-        run->handed = 0;
     }
-    if (GST_BUFFER_IS_DISCONT(buffer)) {
+    if (restart || GST_BUFFER_IS_DISCONT(buffer)) {
         gst_adapter_clear(run->pending);
         run->handed = 0;
+        run->received = 0;
     }
     TakeAudio(self, *run, buffer);
+    run->received += static_cast<int64_t>(gst_buffer_get_size(buffer)) / run->bytesPerFrame;
     gst_adapter_push(run->pending, buffer);
     GstFlowReturn result = GST_FLOW_OK;
     while (result == GST_FLOW_OK)
@@ -266,12 +267,30 @@ GstFlowReturn Chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
     return result;
 }
 
-GstPadProbeReturn WatchSinkEvents(GstPad*, GstPadProbeInfo* info, gpointer data) {
-    Run* run = Self(data)->run;
+// At the end of the stream, silence after it, so that every frame that
+// starts before the end is made (the window of the last pulses reaches
+// past the end, where render hears silence too).
+void Drain(GstPyrewick* self, GstPad* pad) {
+    Run& run = *self->run;
+    if (!run.spectrum || run.received == 0) return;
+    int64_t frames = run.handed;
+    while (PictureStart(run, frames) < run.received) ++frames;
+    const int64_t silence = run.heldFrames + PictureStart(run, frames) - run.received;
+    if (silence <= 0) return;
+    const gsize bytes = static_cast<gsize>(silence * run.bytesPerFrame);
+    GstBuffer* zeros = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    gst_buffer_memset(zeros, 0, 0, bytes);
+    Chain(pad, GST_OBJECT(self), zeros);
+}
+
+GstPadProbeReturn WatchSinkEvents(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    GstPyrewick* self = Self(data);
+    Run* run = self->run;
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (!run || !event) return GST_PAD_PROBE_OK;
     if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) gst_event_copy_segment(event, &run->segment);
     if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) run->restart = true;
+    if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) Drain(self, pad);
     return GST_PAD_PROBE_OK;
 }
 
@@ -287,6 +306,7 @@ gboolean Setup(GstAudioVisualizer* scope) {
         run->rate = rate;
         run->channels = channels;
         run->format = format;
+        run->bytesPerFrame = GST_AUDIO_INFO_BPF(&scope->ainfo);
         run->anchored = false;
     }
     run->placement =

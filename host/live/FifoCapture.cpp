@@ -46,7 +46,9 @@ struct PackedFrame {
 // One frame of `format` at `bytes`, mixed down to mono, each sample scaled
 // to -1 .. 1 by its full scale.
 float MonoFrame(const PcmFormat& format, const uint8_t* bytes) {
-    const auto scaled = [](float scale) { return [scale](auto sample) { return static_cast<float>(sample) * scale; }; };
+    const auto scaled = [](float scale) {
+        return [scale](auto sample) { return static_cast<float>(sample) * scale; };
+    };
     switch (format.sample) {
         case PcmFormat::Sample::Int16:
             return MixFrame(PackedFrame<int16_t>{bytes}, format.channels, scaled(1.0f / 32768.0f));
@@ -63,7 +65,10 @@ float MonoFrame(const PcmFormat& format, const uint8_t* bytes) {
 class FifoCapture final : public Capture {
 public:
     FifoCapture(int fd, int wake, const std::string& path, const PcmFormat& format)
-        : fd_(fd), wake_(wake), name_("the FIFO " + path), format_(format),
+        : fd_(fd),
+          wake_(wake),
+          name_("the FIFO " + path),
+          format_(format),
           ring_(static_cast<size_t>(format.sampleRate) * kKeptSeconds, 0.0f) {
         thread_ = std::thread([this] { ReadUntilClosed(); });
     }
@@ -154,7 +159,8 @@ std::optional<PcmFormat> ParsePcmFormat(const std::string& text, std::string* er
     if (second == std::string::npos || text.find(':', second + 1) != std::string::npos)
         return fail("not RATE:BITS:CHANNELS (such as 44100:16:2)");
     const auto number = [](const std::string& part, int* value) {
-        if (part.empty() || part.size() > 9 || !std::all_of(part.begin(), part.end(), ::isdigit)) return false;
+        if (part.empty() || part.size() > 9 || !std::all_of(part.begin(), part.end(), ::isdigit))
+            return false;
         *value = std::stoi(part);
         return true;
     };
@@ -192,7 +198,8 @@ bool CheckFifo(const std::string& path, std::string* error) {
     return true;
 }
 
-std::unique_ptr<Capture> OpenFifoCapture(const std::string& path, const PcmFormat& format, std::string* error) {
+std::unique_ptr<Capture> OpenFifoCapture(const std::string& path, const PcmFormat& format,
+                                         std::string* error) {
     if (!CheckFifo(path, error)) return nullptr;
     // Read and write: open returns at once, and the pipe never reports the
     // end when a writer leaves.

@@ -39,6 +39,7 @@ bool CheckFifo(const std::string& path, std::string* error);
 
 // Opens the FIFO at `path` and starts reading it on a thread of its own.
 // Null with *error set (one line) when it cannot be opened or is no FIFO.
-std::unique_ptr<Capture> OpenFifoCapture(const std::string& path, const PcmFormat& format, std::string* error);
+std::unique_ptr<Capture> OpenFifoCapture(const std::string& path, const PcmFormat& format,
+                                         std::string* error);
 
 }  // namespace host

@@ -69,7 +69,11 @@ TEST_F(Element, FramesAreWhatRenderShowsInTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caps);
         const std::vector<Frame> frames = Play(SettingsDir() + " clock-start=" + kClockStart, c.caps);
-        ASSERT_GT(frames.size(), static_cast<size_t>(2.8 * 1e9 / test::kPulseNanos / c.pulsesPerFrame));
+        // Up to the end: the last pulses' windows reach past it into silence.
+        if (c.pulsesPerFrame == 1.0)
+            EXPECT_EQ(frames.size(), pictures.size());
+        else
+            EXPECT_EQ(frames.size(), static_cast<size_t>(3 * 30));
         for (size_t n = 0; n < frames.size(); ++n) {
             const size_t pulse = frames[n].pts / test::kPulseNanos;
             ASSERT_EQ(pulse, static_cast<size_t>(static_cast<double>(n) * c.pulsesPerFrame + 1e-9))

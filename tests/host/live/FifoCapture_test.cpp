@@ -101,8 +101,8 @@ TEST(FifoCapture, RefusesWhatIsNoFifoAndBadFormats) {
         EXPECT_FALSE(host::OpenFifoCapture(path, host::PcmFormat{}, &error)) << path;
         EXPECT_NE(error.find(path), std::string::npos) << error;
     }
-    for (const char* bad : {"", "44100:16", "44100:16:2:1", "44100:8:2", "999:16:2", "1536001:16:2", "44100:16:0",
-                            "44100:16:65", "x:16:2", "44100:16:-2", "44100::2"})
+    for (const char* bad : {"", "44100:16", "44100:16:2:1", "44100:8:2", "999:16:2", "1536001:16:2",
+                            "44100:16:0", "44100:16:65", "x:16:2", "44100:16:-2", "44100::2"})
         EXPECT_FALSE(host::ParsePcmFormat(bad, &error)) << bad;
     const auto mpd = host::ParsePcmFormat("44100:16:2", &error);
     ASSERT_TRUE(mpd);
