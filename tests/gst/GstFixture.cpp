@@ -15,7 +15,11 @@ std::vector<std::string> GstEnvironment(const TempDir& scratch) {
 }
 
 void InitGstreamer(const TempDir& scratch) {
-    for (const std::string& setting : GstEnvironment(scratch)) {
+    std::vector<std::string> environment = GstEnvironment(scratch);
+    // The registry is scanned here, not by GStreamer's helper program,
+    // which could not load an element built with the sanitizers.
+    environment.push_back("GST_REGISTRY_FORK=no");
+    for (const std::string& setting : environment) {
         const size_t equals = setting.find('=');
         setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }

@@ -12,6 +12,13 @@ namespace {
 
 class Programs : public ::testing::Test {
 protected:
+    void SetUp() override {
+#ifdef PYREWICK_SANITIZED
+        GTEST_SKIP() << "GStreamer's programs are built without the sanitizers and cannot load an element "
+                        "built with them";
+#endif
+    }
+
     test::ProgramResult Run(const std::vector<std::string>& argv) {
         std::vector<std::string> environment = test::GstEnvironment(scratch);
         // Leftovers of the private settings would show up here.
