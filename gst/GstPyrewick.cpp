@@ -1,78 +1,29 @@
 // The GStreamer element `pyrewick`: the visualiser as a GstAudioVisualizer,
 // which fits the audio's rate to the video's, handles QoS and renegotiation.
-//
-// Each output frame shows the latest pulse at its running time: pulse k runs
-// at k x 16,777 us, fed the host analyser's spectrum at that instant, so the
-// frames match what `pyrewick render` shows for the same audio and clock
-// start. The audio is taken as it arrives, then handed to the base class a
-// frame's worth at a time, so that it makes one frame per piece at the
-// negotiated rate, each held back until the window of its pulse has come in.
+// This file is the GObject side: properties, pads, states; a StreamRun does
+// the work of each run.
 #include <dlfcn.h>
 #include <gst/audio/audio.h>
-#include <gst/base/gstadapter.h>
 #include <gst/gst.h>
 #include <gst/pbutils/gstaudiovisualizer.h>
 #include <gst/video/video.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "gst/PicturePlacement.h"
 #include "gst/Session.h"
-#include "gst/StreamSpectrum.h"
+#include "gst/StreamRun.h"
 
-GST_DEBUG_CATEGORY_STATIC(pyrewick_debug);
+GST_DEBUG_CATEGORY(pyrewick_debug);
 #define GST_CAT_DEFAULT pyrewick_debug
 
 namespace {
 
-using gstpyrewick::kPictureHeight;
-using gstpyrewick::kPictureWidth;
-
-constexpr gint64 kPulseNanos = kPulseMicros * 1000;
-// Pulses run for one frame at most; a longer jump in running time (a
-// segment that moved on without a flush) moves the clock instead.
-constexpr int64_t kMostPulsesPerFrame = 60;
 constexpr gint kSavedMode = -1;
 constexpr gint64 kRealClock = -1;
 constexpr gint64 kMostClockStart = G_MAXINT64 / 2;
-
-// The state of one run, from READY to PAUSED until back to READY; only the
-// streaming thread touches it between.
-struct Run {
-    std::unique_ptr<gstpyrewick::Session> session;
-    std::unique_ptr<gstpyrewick::StreamSpectrum> spectrum;
-    GstAudioFormat format = GST_AUDIO_FORMAT_UNKNOWN;
-    int rate = 0;
-    int channels = 0;
-    int bytesPerFrame = 0;
-    GstSegment segment{};
-    // Set by a flush (any thread), taken by the next buffer: the stream
-    // starts over at running time 0.
-    std::atomic<bool> restart{true};
-    bool anchored = false;
-    int64_t nextPulse = 0;  // since the last restart
-    // Audio not yet handed to the base class, and the output frames it has
-    // been handed audio for since its own buffer was last empty.
-    GstAdapter* pending = gst_adapter_new();
-    int64_t handed = 0;
-    int64_t received = 0;  // audio frames taken since then
-    int fpsN = 0;
-    int fpsD = 1;
-    int heldFrames = 0;  // audio frames the base class holds for a picture
-    gstpyrewick::PicturePlacement placement;
-    std::vector<uint32_t> picture =
-        std::vector<uint32_t>(static_cast<size_t>(kPictureWidth) * kPictureHeight);
-
-    Run() = default;
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
-    ~Run() { g_object_unref(pending); }
-};
 
 // The base class's own chain function, which this element's wraps.
 GstPadChainFunction gBaseChain = nullptr;
@@ -86,7 +37,8 @@ struct GstPyrewick {
     gchar* settings;
     gint mode;
     gint64 clockStart;
-    Run* run;
+    // From READY to PAUSED until back to READY.
+    gstpyrewick::StreamRun* run;
 };
 
 struct GstPyrewickClass {
@@ -146,10 +98,9 @@ gstpyrewick::SessionSettings ReadProperties(GstPyrewick* self) {
 bool StartRun(GstPyrewick* self) {
     gstpyrewick::Session::Refusal refusal = gstpyrewick::Session::Refusal::None;
     std::string error;
-    auto run = std::make_unique<Run>();
-    gst_segment_init(&run->segment, GST_FORMAT_TIME);
-    run->session = gstpyrewick::Session::Start(ReadProperties(self), &refusal, &error);
-    if (!run->session) {
+    std::unique_ptr<gstpyrewick::Session> session =
+        gstpyrewick::Session::Start(ReadProperties(self), &refusal, &error);
+    if (!session) {
         switch (refusal) {
             case gstpyrewick::Session::Refusal::Busy:
                 GST_ELEMENT_ERROR(self, RESOURCE, BUSY,
@@ -168,7 +119,7 @@ bool StartRun(GstPyrewick* self) {
         return false;
     }
     GST_DEBUG_OBJECT(self, "visualiser started");
-    self->run = run.release();
+    self->run = new gstpyrewick::StreamRun(std::move(session));
     return true;
 }
 
@@ -177,187 +128,31 @@ void StopRun(GstPyrewick* self) {
     self->run = nullptr;
 }
 
-// The stream frame at running time `time`.
-int64_t FrameAt(const Run& run, GstClockTime time) {
-    return static_cast<int64_t>(
-        gst_util_uint64_scale_round(time, static_cast<guint64>(run.rate), GST_SECOND));
-}
-
-// Takes the audio of a buffer into the spectrum, starting it over where the
-// stream starts or jumps.
-void TakeAudio(GstPyrewick* self, Run& run, GstBuffer* buffer) {
-    const GstClockTime pts = GST_BUFFER_PTS(buffer);
-    const GstClockTime time = GST_CLOCK_TIME_IS_VALID(pts)
-                                  ? gst_segment_to_running_time(&run.segment, GST_FORMAT_TIME, pts)
-                                  : GST_CLOCK_TIME_NONE;
-    const bool jumped = GST_BUFFER_IS_DISCONT(buffer) && GST_CLOCK_TIME_IS_VALID(time) &&
-                        FrameAt(run, time) != run.spectrum->EndFrame();
-    if (!run.anchored || jumped) {
-        const int64_t frame = GST_CLOCK_TIME_IS_VALID(time) ? FrameAt(run, time) : run.spectrum->EndFrame();
-        GST_DEBUG_OBJECT(self, "audio starts at frame %" G_GINT64_FORMAT, frame);
-        run.spectrum->Restart(frame);
-        run.anchored = true;
-    }
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
-    if (run.format == GST_AUDIO_FORMAT_S16)
-        run.spectrum->Append({reinterpret_cast<const int16_t*>(map.data), map.size / sizeof(int16_t)});
-    else
-        run.spectrum->Append({reinterpret_cast<const float*>(map.data), map.size / sizeof(float)});
-    gst_buffer_unmap(buffer, &map);
-}
-
-// The audio frame at which output frame `picture` starts: its time rounded
-// up, so that at the native rate output frame k shows pulse k.
-int64_t PictureStart(const Run& run, int64_t picture) {
-    return static_cast<int64_t>(gst_util_uint64_scale_ceil(
-        static_cast<guint64>(picture), static_cast<guint64>(run.rate) * static_cast<guint64>(run.fpsD),
-        static_cast<guint64>(run.fpsN)));
-}
-
-// The next piece of audio for the base class, or null until enough came.
-// The first piece after its buffer was emptied fills it and brings the first
-// frame; each later one brings one frame more, at its own time.
-GstBuffer* NextPiece(Run& run) {
-    const int64_t step = PictureStart(run, run.handed + 1) - PictureStart(run, run.handed);
-    const int64_t frames = run.handed == 0 ? run.heldFrames + step : step;
-    const gsize bytes = static_cast<gsize>(frames * run.bytesPerFrame);
-    if (frames <= 0 || gst_adapter_available(run.pending) < bytes) return nullptr;
-    guint64 distance = 0;
-    GstClockTime pts = gst_adapter_prev_pts(run.pending, &distance);
-    if (GST_CLOCK_TIME_IS_VALID(pts))
-        pts += gst_util_uint64_scale_int(distance, GST_SECOND, run.rate * run.bytesPerFrame);
-    GstBuffer* piece = gst_adapter_take_buffer_fast(run.pending, bytes);
-    GST_BUFFER_PTS(piece) = pts;
-    GST_BUFFER_DURATION(piece) =
-        gst_util_uint64_scale_int(static_cast<guint64>(frames), GST_SECOND, run.rate);
-    // The base class starts over on a discontinuity, so only a first piece
-    // may carry one.
-    if (run.handed == 0)
-        GST_BUFFER_FLAG_SET(piece, GST_BUFFER_FLAG_DISCONT);
-    else
-        GST_BUFFER_FLAG_UNSET(piece, GST_BUFFER_FLAG_DISCONT);
-    ++run.handed;
-    return piece;
-}
-
 GstFlowReturn Chain(GstPad* pad, GstObject* parent, GstBuffer* buffer) {
-    GstPyrewick* self = Self(parent);
-    Run* run = self->run;
-    if (!run || !run->spectrum) return gBaseChain(pad, parent, buffer);
-    const bool restart = run->restart.exchange(false);
-    if (restart) {
-        run->anchored = false;
-        run->nextPulse = 0;
-    }
-    if (restart || GST_BUFFER_IS_DISCONT(buffer)) {
-        gst_adapter_clear(run->pending);
-        run->handed = 0;
-        run->received = 0;
-    }
-    TakeAudio(self, *run, buffer);
-    run->received += static_cast<int64_t>(gst_buffer_get_size(buffer)) / run->bytesPerFrame;
-    gst_adapter_push(run->pending, buffer);
-    GstFlowReturn result = GST_FLOW_OK;
-    while (result == GST_FLOW_OK)
-        if (GstBuffer* piece = NextPiece(*run))
-            result = gBaseChain(pad, parent, piece);
-        else
-            break;
-    return result;
-}
-
-// At the end of the stream, silence after it, so that every frame that
-// starts before the end is made (the window of the last pulses reaches
-// past the end, where render hears silence too).
-void Drain(GstPyrewick* self, GstPad* pad) {
-    Run& run = *self->run;
-    if (!run.spectrum || run.received == 0) return;
-    int64_t frames = run.handed;
-    while (PictureStart(run, frames) < run.received) ++frames;
-    const int64_t silence = run.heldFrames + PictureStart(run, frames) - run.received;
-    if (silence <= 0) return;
-    const gsize bytes = static_cast<gsize>(silence * run.bytesPerFrame);
-    GstBuffer* zeros = gst_buffer_new_allocate(nullptr, bytes, nullptr);
-    gst_buffer_memset(zeros, 0, 0, bytes);
-    Chain(pad, GST_OBJECT(self), zeros);
+    gstpyrewick::StreamRun* run = Self(parent)->run;
+    return run ? run->Take(pad, parent, buffer, gBaseChain) : gBaseChain(pad, parent, buffer);
 }
 
 GstPadProbeReturn WatchSinkEvents(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     GstPyrewick* self = Self(data);
-    Run* run = self->run;
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (!run || !event) return GST_PAD_PROBE_OK;
-    if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) gst_event_copy_segment(event, &run->segment);
-    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) run->restart = true;
-    if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) Drain(self, pad);
+    if (!self->run || !event) return GST_PAD_PROBE_OK;
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) self->run->SetSegment(event);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) self->run->Flushed();
+    if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) self->run->Drain(pad, GST_OBJECT(self), gBaseChain);
     return GST_PAD_PROBE_OK;
 }
 
 gboolean Setup(GstAudioVisualizer* scope) {
-    GstPyrewick* self = Self(scope);
-    Run* run = self->run;
-    if (!run) return FALSE;
-    const int rate = GST_AUDIO_INFO_RATE(&scope->ainfo);
-    const int channels = GST_AUDIO_INFO_CHANNELS(&scope->ainfo);
-    const GstAudioFormat format = GST_AUDIO_INFO_FORMAT(&scope->ainfo);
-    if (!run->spectrum || rate != run->rate || channels != run->channels || format != run->format) {
-        run->spectrum = std::make_unique<gstpyrewick::StreamSpectrum>(rate, channels);
-        run->rate = rate;
-        run->channels = channels;
-        run->format = format;
-        run->bytesPerFrame = GST_AUDIO_INFO_BPF(&scope->ainfo);
-        run->anchored = false;
-    }
-    run->placement =
-        gstpyrewick::PlacePicture(kPictureWidth, kPictureHeight, GST_VIDEO_INFO_WIDTH(&scope->vinfo),
-                                  GST_VIDEO_INFO_HEIGHT(&scope->vinfo));
-    if (run->placement.zoom < 1) return FALSE;
-    // The base class makes a frame once it holds req_spf audio frames from
-    // the frame's time on: enough for the window of the frame's pulse, and
-    // more than any piece, so that each piece brings one frame.
-    run->fpsN = GST_VIDEO_INFO_FPS_N(&scope->vinfo);
-    run->fpsD = GST_VIDEO_INFO_FPS_D(&scope->vinfo);
-    const int64_t longestPiece = PictureStart(*run, 1) + 1;
-    run->heldFrames =
-        static_cast<int>(std::max<int64_t>(run->spectrum->LookaheadFrames() + 2, longestPiece + 1));
-    scope->req_spf = static_cast<guint>(run->heldFrames);
-    GST_DEBUG_OBJECT(self, "picture %dx enlarged at (%d, %d); %u frames of audio a frame",
-                     run->placement.zoom, run->placement.left, run->placement.top, scope->req_spf);
-    return TRUE;
-}
-
-// Runs the pulses up to the one at `time`.
-void RunPulses(Run& run, GstClockTime time) {
-    const int64_t last = static_cast<int64_t>(time / kPulseNanos);
-    if (last - run.nextPulse >= kMostPulsesPerFrame) {
-        const int64_t skipped = last - run.nextPulse;
-        run.session->SkipPulses(skipped);
-        run.nextPulse = last;
-    }
-    for (; run.nextPulse <= last; ++run.nextPulse) {
-        const int64_t centre = host::PulseCentreFrame(run.nextPulse, run.rate);
-        run.session->Pulse(run.spectrum->LevelsAt(centre));
-    }
+    gstpyrewick::StreamRun* run = Self(scope)->run;
+    return run && run->Configure(scope->ainfo, scope->vinfo, &scope->req_spf);
 }
 
 gboolean Render(GstAudioVisualizer* scope, GstBuffer*, GstVideoFrame* video) {
-    GstPyrewick* self = Self(scope);
-    Run* run = self->run;
-    if (!run || !run->spectrum) return FALSE;
-    const GstClockTime pts = GST_BUFFER_PTS(video->buffer);
-    if (GST_CLOCK_TIME_IS_VALID(pts)) {
-        const GstClockTime time = gst_segment_to_running_time(&run->segment, GST_FORMAT_TIME, pts);
-        if (GST_CLOCK_TIME_IS_VALID(time)) RunPulses(*run, time);
-    }
-    if (!run->session->ReadPicture(&run->picture)) {
-        GST_ELEMENT_ERROR(self, LIBRARY, FAILED, ("The visualiser's window is gone."), (nullptr));
-        return FALSE;
-    }
-    gstpyrewick::DrawPicture(run->picture, kPictureWidth, kPictureHeight, run->placement,
-                             static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(video, 0)),
-                             GST_VIDEO_FRAME_PLANE_STRIDE(video, 0));
-    return TRUE;
+    gstpyrewick::StreamRun* run = Self(scope)->run;
+    if (run && run->Draw(video)) return TRUE;
+    GST_ELEMENT_ERROR(scope, LIBRARY, FAILED, ("The visualiser's window is gone."), (nullptr));
+    return FALSE;
 }
 
 GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition) {
