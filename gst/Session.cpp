@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "host/addon/SettingsDirectory.h"
 #include "kit/headless/HeadlessScreen.h"
 #include "kit/interface/Window.h"
 

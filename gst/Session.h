@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "gst/PrivateSettings.h"
+#include "host/addon/PluginHost.h"
 #include "host/analysis/SpectrumAnalyzer.h"
-#include "host/render/PluginHost.h"
 
 class BWindow;
 namespace kit {

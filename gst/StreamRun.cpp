@@ -102,7 +102,8 @@ GstBuffer* StreamRun::NextPiece() {
     if (frames <= 0 || gst_adapter_available(pending_) < bytes) return nullptr;
     guint64 distance = 0;
     GstClockTime pts = gst_adapter_prev_pts(pending_, &distance);
-    if (GST_CLOCK_TIME_IS_VALID(pts)) pts += gst_util_uint64_scale_int(distance, GST_SECOND, rate_ * bytesPerFrame_);
+    if (GST_CLOCK_TIME_IS_VALID(pts))
+        pts += gst_util_uint64_scale_int(distance, GST_SECOND, rate_ * bytesPerFrame_);
     GstBuffer* piece = gst_adapter_take_buffer_fast(pending_, bytes);
     GST_BUFFER_PTS(piece) = pts;
     GST_BUFFER_DURATION(piece) = gst_util_uint64_scale_int(static_cast<guint64>(frames), GST_SECOND, rate_);
@@ -173,7 +174,8 @@ bool StreamRun::Draw(GstVideoFrame* frame) {
     if (GST_CLOCK_TIME_IS_VALID(time)) RunPulses(time);
     if (!session_->ReadPicture(&picture_)) return false;
     DrawPicture(picture_, kPictureWidth, kPictureHeight, placement_,
-                static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0)), GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0));
+                static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0)),
+                GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0));
     return true;
 }
 

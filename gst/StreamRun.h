@@ -72,8 +72,8 @@ private:
     int heldFrames_ = 0;
     GstSegment segment_{};
     std::atomic<bool> restart_{true};
-    bool anchored_ = false;    // the spectrum knows where the stream is
-    int64_t nextPulse_ = 0;    // since the last restart
+    bool anchored_ = false;  // the spectrum knows where the stream is
+    int64_t nextPulse_ = 0;  // since the last restart
     // Audio not yet handed to the base class; the output frames it has been
     // handed audio for since its own buffer was last empty, and the audio
     // frames taken since then.

@@ -91,7 +91,8 @@ constexpr CommandSpec kCommands[] = {
      "to a FIFO. In a terminal: space pauses the "
      "picture, p opens the preferences, a shows About, q quits.",
      false},
-    {kRender, "render", "[AUDIO | --levels FILE] (-o FILE | --dump-bitmaps FILE | --dump-window FILE) [options]",
+    {kRender, "render",
+     "[AUDIO | --levels FILE] (-o FILE | --dump-bitmaps FILE | --dump-window FILE) [options]",
      "run the visualiser headlessly and write its frames",
      "Runs the visualiser headlessly, one pulse per frame (16,777 us apart), on the spectrum of AUDIO or "
      "of ready-made levels, and writes what its window shows.",
