@@ -111,6 +111,37 @@ TEST_F(Element, ModeAndSettingsFileChooseTheLookAsRenderDoes) {
     EXPECT_EQ(test::ReadFile(barsDir.Path() / "vis_Pyrewick Preferences"), bars) << "read, never written";
 }
 
+TEST_F(Element, AfterASeekFramesGoOnFromTheNewPlace) {
+    GstElement* pipeline = gst_parse_launch(("filesrc location=\"" + song + "\" ! wavparse ! pyrewick " +
+                                             SettingsDir() + " ! appsink name=out sync=false")
+                                                .c_str(),
+                                            nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    ASSERT_EQ(gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
+    ASSERT_TRUE(gst_element_seek_simple(
+        pipeline, GST_FORMAT_TIME, static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+        2 * GST_SECOND));
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    std::vector<GstClockTime> times;
+    while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND)) {
+        times.push_back(GST_BUFFER_PTS(gst_sample_get_buffer(sample)));
+        gst_sample_unref(sample);
+    }
+    // The last second, a frame a pulse, from the place sought.
+    ASSERT_GT(times.size(), 50u);
+    EXPECT_LT(times.size(), 70u);
+    EXPECT_GE(times.front(), 2 * GST_SECOND - test::kPulseNanos);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    GstBus* bus = gst_element_get_bus(pipeline);
+    EXPECT_EQ(gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR), nullptr);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+}
+
 TEST_F(Element, ASecondElementInTheProcessIsRefusedWhileTheFirstRunsOn) {
     std::atomic<int> firstFrames{0};
     GstElement* first = gst_parse_launch(("audiotestsrc is-live=true ! pyrewick " + SettingsDir() +
