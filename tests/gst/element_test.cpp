@@ -8,6 +8,7 @@
 
 #include "tests/gst/GstFixture.h"
 #include "tests/host/ProgramRun.h"
+#include "tests/soak/CountingAllocator.h"
 
 namespace {
 
@@ -140,6 +141,44 @@ TEST_F(Element, AfterASeekFramesGoOnFromTheNewPlace) {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(sink);
     gst_object_unref(pipeline);
+}
+
+TEST_F(Element, MemoryInUseStaysTheSameFromFrameToFrame) {
+    struct Counts {
+        int frames = 0;
+        int64_t early = 0;
+        int64_t late = 0;
+    } counts;
+    GstElement* pipeline = gst_parse_launch(
+        ("audiotestsrc num-buffers=800 ! pyrewick " + SettingsDir() + " ! appsink name=out sync=false")
+            .c_str(),
+        nullptr);
+    ASSERT_NE(pipeline, nullptr);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    GstAppSinkCallbacks callbacks{};
+    // On the streaming thread, between two frames.
+    callbacks.new_sample = [](GstAppSink* from, gpointer data) {
+        auto* seen = static_cast<Counts*>(data);
+        gst_sample_unref(gst_app_sink_pull_sample(from));
+        if (++seen->frames == 100) seen->early = soak::ProcessCounts().liveBytes;
+        if (seen->frames == 1000) seen->late = soak::ProcessCounts().liveBytes;
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &counts, nullptr);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(
+        bus, 20 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(GST_MESSAGE_TYPE(end), GST_MESSAGE_EOS);
+    gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    ASSERT_GE(counts.frames, 1000);
+    // What the window thread frees just after a pulse may still be in use.
+    EXPECT_LT(counts.late - counts.early, 1024) << "900 frames kept memory of their own";
 }
 
 TEST_F(Element, ASecondElementInTheProcessIsRefusedWhileTheFirstRunsOn) {
