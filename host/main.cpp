@@ -16,10 +16,8 @@ struct Runner {
 };
 
 constexpr Runner kRunners[] = {
-    {"play", RunPlayCommand},
-    {"listen", RunListenCommand},
-    {"render", RunRenderCommand},
-    {"analyze", RunAnalyzeCommand},
+    {"play", RunPlayCommand},       {"listen", RunListenCommand},     {"render", RunRenderCommand},
+    {"analyze", RunAnalyzeCommand}, {"settings", RunSettingsCommand},
 };
 
 }  // namespace

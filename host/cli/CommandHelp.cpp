@@ -90,6 +90,8 @@ void PrintCommandHelp(const CommandSpec& command, FILE* out) {
     PrintWrapped(out, command.description, 0, 0);
     std::fputc('\n', out);
     if (command.takesAudio) PrintEntry(out, "AUDIO", kAudioHelp);
+    for (const ActionSpec& action : command.actions) PrintEntry(out, action.usage, action.help);
+    if (!command.actions.empty()) std::fputc('\n', out);
     for (const OptionSpec& option : OptionTable())
         if (option.commands & command.flag) PrintEntry(out, Spelling(option), HelpOf(option));
     std::fputs("\nexit status:\n", out);

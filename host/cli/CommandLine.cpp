@@ -63,7 +63,9 @@ std::optional<int> CommandLine::Parse(const CommandSpec& command, int argc, char
         const OptionSpec* option = IsOperand(argument) ? nullptr : FindOption(argument);
         if (IsOperand(argument)) {
             ++next;
-            if (!command.takesAudio)
+            if (!command.actions.empty())
+                words_.push_back(argument);
+            else if (!command.takesAudio)
                 error = "unexpected argument " + argument + SeeHelp(command);
             else if (!audio_.empty())
                 error = "one audio file at most, not also " + argument;
@@ -103,6 +105,7 @@ bool CommandLine::Take(const CommandSpec& command, const OptionSpec& option, int
         *error = "option " + argument + " needs a value" + SeeHelp(command);
         return false;
     }
+    value.texts.push_back(value.text);
     if (option.kind != ValueKind::Integer && option.kind != ValueKind::Number) return true;
     if (!ParseValue(option, value.text, &value.integer, &value.number)) {
         *error = std::string("option ") + option.name + " takes " +

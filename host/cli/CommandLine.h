@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/cli/OptionTable.h"
 
@@ -21,13 +22,18 @@ public:
     std::optional<int> Parse(const CommandSpec& command, int argc, char** argv);
 
     bool Has(OptionId id) const { return Value(id).given; }
-    // The option's argument as given; empty when the option is absent.
+    // The option's argument as given, the last one when it was given more
+    // than once; empty when the option is absent.
     const std::string& Text(OptionId id) const { return Value(id).text; }
+    // Every argument of the option, in order.
+    const std::vector<std::string>& Texts(OptionId id) const { return Value(id).texts; }
     // The value of an Integer or Number option, when given.
     std::optional<int64_t> Integer(OptionId id) const;
     std::optional<double> Number(OptionId id) const;
     // The AUDIO operand; empty when none.
     const std::string& Audio() const { return audio_; }
+    // The operands of a command with actions, in order.
+    const std::vector<std::string>& Words() const { return words_; }
     // The length --seconds or --frames asks for, in microseconds.
     std::optional<int64_t> LengthMicros() const;
 
@@ -35,6 +41,7 @@ private:
     struct OptionValue {
         bool given = false;
         std::string text;
+        std::vector<std::string> texts;
         int64_t integer = 0;
         double number = 0;
     };
@@ -46,6 +53,7 @@ private:
 
     std::array<OptionValue, kOptionCount> values_{};
     std::string audio_;
+    std::vector<std::string> words_;
 };
 
 }  // namespace host

@@ -7,3 +7,4 @@ int RunRenderCommand(int argc, char** argv);
 int RunAnalyzeCommand(int argc, char** argv);
 int RunPlayCommand(int argc, char** argv);
 int RunListenCommand(int argc, char** argv);
+int RunSettingsCommand(int argc, char** argv);

@@ -72,6 +72,8 @@ int RunListenCommand(int argc, char** argv) {
     // Before any thread starts, so that every thread leaves them to us.
     host::StopSignals signals;
     if (!host::ResolveLiveDefaults(kCommand, &live)) return host::kExitUsage;
+    host::LiveSettings settings;
+    if (!host::PrepareLiveSettings(kCommand, live, &settings)) return host::kExitUsage;
     kit::SdlScreen* screen = host::OpenLiveScreen(kCommand, live);
     if (!screen) return host::kExitUsage;
 
@@ -82,7 +84,7 @@ int RunListenCommand(int argc, char** argv) {
         return host::Fail(kCommand, error, host::kExitUsage);
     }
     std::unique_ptr<host::LiveSource> source = host::MakeListenSource(*capture);
-    const host::LiveSetup setup{kCommand, live.settingsDirectory, live.pluginPath,
+    const host::LiveSetup setup{kCommand, settings.run.Directory(), live.pluginPath,
                                 "listening to " + capture->DeviceName(),
                                 "space pauses, p preferences, a about, q quits"};
     const int status = host::RunLiveSession(setup, *screen, *source, signals);

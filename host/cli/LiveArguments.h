@@ -7,8 +7,10 @@
 namespace host {
 
 inline LiveOptions LiveOptionsOf(const CommandLine& line) {
-    return {line.Text(OptionId::SettingsDir), line.Text(OptionId::Plugin),
-            line.Integer(OptionId::Zoom).value_or(1)};
+    return {line.Text(OptionId::SettingsDir),
+            line.Text(OptionId::Plugin),
+            line.Integer(OptionId::Zoom).value_or(1),
+            {line.Text(OptionId::Settings), line.Texts(OptionId::Set)}};
 }
 
 }  // namespace host

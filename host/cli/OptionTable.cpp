@@ -10,7 +10,7 @@ namespace {
 
 constexpr unsigned kAddOn = kPlay | kListen | kRender;
 constexpr unsigned kWriters = kRender | kAnalyze;
-constexpr unsigned kAll = kPlay | kListen | kRender | kAnalyze;
+constexpr unsigned kAll = kPlay | kListen | kRender | kAnalyze | kSettings;
 
 // A day: long enough for any sound, short enough that microseconds fit.
 constexpr double kMaxSeconds = 24.0 * 60 * 60;
@@ -21,7 +21,7 @@ constexpr double kMaxClockStart = 4'611'686'018'427'387'904.0;  // 2^62
 
 constexpr OptionSpec kOptions[] = {
     {OptionId::Help, "--help", "-h", "", ValueKind::None, 0, 0, kAll, "show this help and stop"},
-    {OptionId::SettingsDir, "--settings-dir", "", "DIR", ValueKind::Directory, 0, 0, kAddOn,
+    {OptionId::SettingsDir, "--settings-dir", "", "DIR", ValueKind::Directory, 0, 0, kAddOn | kSettings,
      "where the settings file lives (default: $XDG_CONFIG_HOME/pyrewick, else ~/.config/pyrewick, made "
      "with mode 0700)"},
     {OptionId::Plugin, "--plugin", "", "PATH", ValueKind::File, 0, 0, kAddOn,
@@ -32,7 +32,8 @@ constexpr OptionSpec kOptions[] = {
      "where to write: render makes FILE.mp4, .mkv or .webm (a video with sound, by ffmpeg), .gif (a "
      "silent one) or .png (the last picture); analyze writes the level records ('-' for standard "
      "output). The file appears only when complete"},
-    {OptionId::Yes, "--yes", "-y", "", ValueKind::None, 0, 0, kWriters, "replace the output if it exists"},
+    {OptionId::Yes, "--yes", "-y", "", ValueKind::None, 0, 0, kWriters | kSettings,
+     "replace the output (the FILE of settings export) if it exists"},
     {OptionId::Seconds, "--seconds", "", "S", ValueKind::Number, 0.001, kMaxSeconds, kPlay | kWriters,
      "the length: the first S seconds (default: the whole input; the demo lasts 15 s). A render or "
      "analysis longer than its input gives the pulses past its end no data"},
@@ -68,6 +69,12 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Format, "--format", "", "RATE:BITS:CHANNELS", ValueKind::Name, 0, 0, kListen,
      "the FIFO's sample rate, bits (16, 24, 32, or f for float) and channels, in MPD's notation "
      "(default: 44100:16:2)"},
+    {OptionId::Settings, "--settings", "", "FILE", ValueKind::File, 0, 0, kAddOn,
+     "settings for this run only, never saved: a text file as 'pyrewick settings' prints them (keys left "
+     "out keep their saved values) or a 181-byte settings file"},
+    {OptionId::Set, "--set", "", "KEY=VALUE", ValueKind::Setting, 0, 0, kAddOn,
+     "change one setting for this run only, after --settings; repeatable: --set mode=bars --set "
+     "bars.effect=wind"},
 };
 
 // The table is indexed by OptionId.
@@ -78,34 +85,61 @@ constexpr bool InIdOrder() {
 }
 static_assert(InIdOrder());
 
+constexpr ActionSpec kSettingsActions[] = {
+    {"(none)", "print the saved settings as text, one section per display mode"},
+    {"set KEY=VALUE ...", "change keys: mode=bars, bars.effect=wind, bars.low-color=#ff8000"},
+    {"reset", "back to the defaults"},
+    {"export FILE", "write the settings as text to FILE"},
+    {"import FILE", "read a text file (keys left out keep their saved values) or a 181-byte settings file"},
+};
+
 constexpr CommandSpec kCommands[] = {
-    {kPlay, "play", "[AUDIO] [options]",
+    {kPlay,
+     "play",
+     "[AUDIO] [options]",
      "play a sound (the demo by default) with the visualiser on the desktop",
      "Plays AUDIO and shows it in the visualiser's window. In a terminal: space pauses, left and right "
      "seek 5 s, p opens the preferences, a shows About, q quits.",
-     true},
-    {kListen, "listen", "[options]",
+     true,
+     {}},
+    {kListen,
+     "listen",
+     "[options]",
      "show what an audio capture device hears (the desktop's sound by default)",
      "Shows what an audio capture device hears in the visualiser's window; by default the monitor of the "
      "default output (PulseAudio, PipeWire), else the default input; or what a program such as MPD writes "
      "to a FIFO. In a terminal: space pauses the "
      "picture, p opens the preferences, a shows About, q quits.",
-     false},
-    {kRender, "render",
+     false,
+     {}},
+    {kRender,
+     "render",
      "[AUDIO | --levels FILE] (-o FILE | --dump-bitmaps FILE | --dump-window FILE) [options]",
      "run the visualiser headlessly and write its frames",
      "Runs the visualiser headlessly, one pulse per frame (16,777 us apart), on the spectrum of AUDIO or "
      "of ready-made levels, and writes what its window shows.",
-     true},
-    {kAnalyze, "analyze", "[AUDIO] -o FILE [options]", "write the levels the host would hand the visualiser",
+     true,
+     {}},
+    {kAnalyze,
+     "analyze",
+     "[AUDIO] -o FILE [options]",
+     "write the levels the host would hand the visualiser",
      "Writes the spectrum levels the host hands the plug-in: one 72-byte record per pulse (16,777 us "
      "apart), band 0 first, as 'pyrewick render --levels' reads them.",
-     true},
+     true,
+     {}},
+    {kSettings, "settings", "[set KEY=VALUE ... | reset | export FILE | import FILE] [options]",
+     "show the saved settings as text, or change them",
+     "Shows the saved settings as text, or changes them: the new file is written beside the old one, "
+     "then renamed. A change is refused while 'pyrewick play' or 'listen' runs on the same settings "
+     "directory, since it saves the settings when it closes, and when the settings file is a symbolic "
+     "link.",
+     false, kSettingsActions},
 };
 
 constexpr ExitStatusSpec kExitStatuses[] = {
     {"0", "done; also play and listen ended by Ctrl+C, SIGTERM or SIGHUP, which end them like Close"},
-    {"1", "a failure while working (a write error, ffmpeg failing)"},
+    {"1", "a failure while working (a write error, ffmpeg failing), or settings that cannot be changed now"},
     {"2", "bad usage or bad input"},
     {"128+N", "a render or an analysis interrupted by signal N (130 for Ctrl+C)"},
 };
@@ -170,6 +204,8 @@ std::string_view KindName(ValueKind kind) {
             return "integer";
         case ValueKind::Number:
             return "number";
+        case ValueKind::Setting:
+            return "setting";
     }
     return "none";
 }

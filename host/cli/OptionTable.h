@@ -18,6 +18,7 @@ enum CommandFlag : unsigned {
     kListen = 1u << 1,
     kRender = 1u << 2,
     kAnalyze = 1u << 3,
+    kSettings = 1u << 4,
 };
 
 enum class OptionId {
@@ -40,11 +41,13 @@ enum class OptionId {
     ListDevices,
     Fifo,
     Format,
+    Settings,
+    Set,
 };
-inline constexpr size_t kOptionCount = static_cast<size_t>(OptionId::Format) + 1;
+inline constexpr size_t kOptionCount = static_cast<size_t>(OptionId::Set) + 1;
 
 // What an option's argument is, for the parser and for completions.
-enum class ValueKind { None, File, Directory, Name, Integer, Number };
+enum class ValueKind { None, File, Directory, Name, Integer, Number, Setting };
 
 struct OptionSpec {
     OptionId id;
@@ -58,6 +61,13 @@ struct OptionSpec {
     const char* help;
 };
 
+// A word a command takes in place of AUDIO, with what follows it:
+// `settings set KEY=VALUE ...`.
+struct ActionSpec {
+    const char* usage;  // "set KEY=VALUE ..."
+    const char* help;
+};
+
 struct CommandSpec {
     CommandFlag flag;
     const char* name;
@@ -65,6 +75,9 @@ struct CommandSpec {
     const char* summary;      // its line in `pyrewick --help`
     const char* description;  // the paragraph of its --help
     bool takesAudio;          // one optional AUDIO operand
+    // The actions of a command that takes words as operands; empty for the
+    // others.
+    std::span<const ActionSpec> actions;
 };
 
 struct ExitStatusSpec {

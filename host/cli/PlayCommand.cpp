@@ -26,6 +26,8 @@ int RunPlayCommand(int argc, char** argv) {
     // Before any thread starts, so that every thread leaves them to us.
     host::StopSignals signals;
     if (!host::ResolveLiveDefaults(kCommand, &live)) return host::kExitUsage;
+    host::LiveSettings settings;
+    if (!host::PrepareLiveSettings(kCommand, live, &settings)) return host::kExitUsage;
     kit::SdlScreen* screen = host::OpenLiveScreen(kCommand, live);
     if (!screen) return host::kExitUsage;
 
@@ -42,7 +44,7 @@ int RunPlayCommand(int argc, char** argv) {
         playback = host::MakeClockPlayback(clip->sampleRate, clip->FrameCount());
     }
     std::unique_ptr<host::LiveSource> source = host::MakePlaySource(*clip, *playback);
-    const host::LiveSetup setup{kCommand, live.settingsDirectory, live.pluginPath, "playing " + clip->name,
+    const host::LiveSetup setup{kCommand, settings.run.Directory(), live.pluginPath, "playing " + clip->name,
                                 "space pauses, left and right seek 5 s, p preferences, a about, q quits"};
     const int status = host::RunLiveSession(setup, *screen, *source, signals);
     source.reset();

@@ -36,6 +36,7 @@ host::RenderOptions OptionsOf(const host::CommandLine& line) {
     options.overwrite = line.Has(OptionId::Yes);
     options.quiet = line.Has(OptionId::Quiet);
     options.settingsDirectory = line.Text(OptionId::SettingsDir);
+    options.settings = {line.Text(OptionId::Settings), line.Texts(OptionId::Set)};
     options.clockStart = line.Integer(OptionId::ClockStart);
     options.noMMX = line.Has(OptionId::NoMmx);
     options.upsideDown = line.Has(OptionId::UpsideDown);
@@ -58,6 +59,7 @@ std::string CheckOptions(host::RenderOptions* options) {
     if (!kind) return "the output " + options->outputPath + " must end in .mp4, .mkv, .webm, .gif or .png";
     options->outputKind = *kind;
     std::string error;
+    if (!host::CheckAssignments(options->settings, &error)) return error;
     if (*kind != host::OutputKind::None &&
         !host::MayWriteOutput(options->outputPath, options->overwrite, &error))
         return error;

@@ -20,6 +20,20 @@ bool ResolveLiveDefaults(const char* command, LiveOptions* options) {
     return true;
 }
 
+bool PrepareLiveSettings(const char* command, const LiveOptions& options, LiveSettings* settings) {
+    std::string warning;
+    std::string error;
+    const bool prepared =
+        settings->run.Prepare(options.settingsDirectory, options.settings, &warning, &error);
+    if (!warning.empty()) Warn(command, warning);
+    if (!prepared) {
+        Fail(command, error, kExitUsage);
+        return false;
+    }
+    if (!settings->run.Private()) settings->lock = SettingsLock::WhileRunning(settings->run.Directory());
+    return true;
+}
+
 kit::SdlScreen* OpenLiveScreen(const char* command, const LiveOptions& options) {
     std::string error;
     kit::SdlScreen* screen = kit::SdlScreen::Install({static_cast<int32>(options.zoom)}, &error);

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "host/settings/RunSettings.h"
+#include "host/settings/SettingsLock.h"
+
 namespace kit {
 class SdlScreen;
 }
@@ -16,11 +19,25 @@ struct LiveOptions {
     std::string settingsDirectory;
     std::string pluginPath;
     int64_t zoom = 1;
+    RunSettingsRequest settings;  // --settings and --set, for this run only
+};
+
+// The settings a live run hands the add-on: the saved directory, held
+// locked against changes while the plug-in may save there, or a private one
+// for --settings and --set.
+struct LiveSettings {
+    RunSettings run;
+    SettingsLock lock;
 };
 
 // Fills in the default settings directory and add-on. False, with the error
 // printed for `command`, when the settings directory cannot be made.
 bool ResolveLiveDefaults(const char* command, LiveOptions* options);
+
+// Prepares *settings from the options. False, with the error printed for
+// `command`, when the settings asked for do not read; a warning about the
+// saved file is printed and the run goes on.
+bool PrepareLiveSettings(const char* command, const LiveOptions& options, LiveSettings* settings);
 
 // Installs the SDL screen at the options' zoom. Null, with the reason and a
 // pointer to `pyrewick render` printed for `command`, when there is no

@@ -23,11 +23,12 @@ namespace host {
 
 namespace {
 
+constexpr const char* kCommand = "render";
 constexpr const char* kWindowTitle = "Pyre Wick";
 constexpr double kFramesPerSecond = 1e6 / kPulseMicros;
 
 int Fail(const std::string& message, int status) {
-    return host::Fail("render", message, status);
+    return host::Fail(kCommand, message, status);
 }
 
 // Starts the encoder on the window's size, with the clip's sound when there
@@ -68,6 +69,11 @@ int RunRender(RenderOptions options) {
         if (options.settingsDirectory.empty()) return Fail(error, kExitUsage);
     }
     if (options.pluginPath.empty()) options.pluginPath = PluginHost::DefaultAddOnPath();
+    RunSettings runSettings;
+    std::string warning;
+    const bool prepared = runSettings.Prepare(options.settingsDirectory, options.settings, &warning, &error);
+    if (!warning.empty()) Warn(kCommand, warning);
+    if (!prepared) return Fail(error, kExitUsage);
 
     PendingOutput png;
     if (options.outputKind == OutputKind::Png && !png.Create(options.outputPath, options.overwrite, &error))
@@ -85,7 +91,7 @@ int RunRender(RenderOptions options) {
     screen->SetAlertsEcho(true);
 
     PluginHost plugin;
-    if (!plugin.Load(options.pluginPath, options.settingsDirectory, &error)) return Fail(error, kExitUsage);
+    if (!plugin.Load(options.pluginPath, runSettings.Directory(), &error)) return Fail(error, kExitUsage);
     if (!plugin.Plugin()->Init()) return Fail("the plug-in failed to start", kExitFailure);
     BWindow* window = screen->FindWindow(kWindowTitle);
     if (!window) return Fail("the plug-in opened no display window", kExitFailure);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "host/settings/RunSettings.h"
+
 namespace host {
 
 enum class OutputKind { None, Png, Video };
@@ -21,6 +23,7 @@ struct RenderOptions {
     bool overwrite = false;
     bool quiet = false;
     std::string settingsDirectory;
+    RunSettingsRequest settings;  // --settings and --set, for this run only
     std::optional<int64_t> clockStart;
     bool noMMX = false;
     bool upsideDown = false;
