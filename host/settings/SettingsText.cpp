@@ -177,8 +177,10 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// `text` without a comment that follows it after a blank.
+// The value in `text`, without blanks around it and without a comment
+// that follows it after a blank.
 std::string_view WithoutComment(std::string_view text) {
+    text = Trimmed(text);
     for (size_t at = 1; at < text.size(); ++at)
         if (text[at] == '#' && (text[at - 1] == ' ' || text[at - 1] == '\t'))
             return Trimmed(text.substr(0, at));
@@ -258,9 +260,10 @@ std::optional<std::string> StoreValue(const Key& key, int mode, std::string_view
         }
         case Kind::Number: {
             const auto value = NumberOf<int64_t>(text);
-            if (!value || *value < key.min || *value > key.max)
-                return Quoted(text) + " is out of the range the preferences window allows, " +
-                       std::to_string(key.min) + " to " + std::to_string(key.max);
+            const std::string range = std::to_string(key.min) + " to " + std::to_string(key.max);
+            if (!value) return Quoted(text) + " is not a whole number (" + range + ")";
+            if (*value < key.min || *value > key.max)
+                return Quoted(text) + " is out of the range the preferences window allows, " + range;
             *std::get<int32_t*>(ref) = static_cast<int32_t>(*value);
             return std::nullopt;
         }
