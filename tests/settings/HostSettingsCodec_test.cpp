@@ -86,15 +86,18 @@ struct GeneralKeyCase {
 };
 
 const std::vector<GeneralKeyCase> kGeneralKeyCases = {
-    {"mode=rings", [](SpectrumPrefs& p) {
+    {"mode=rings",
+     [](SpectrumPrefs& p) {
          p.currentMode = kRingsMode;
          p.current = &p.modes[0];
      }},
-    {"mode=bars", [](SpectrumPrefs& p) {
+    {"mode=bars",
+     [](SpectrumPrefs& p) {
          p.currentMode = kBarsMode;
          p.current = &p.modes[1];
      }},
-    {"mode=wave", [](SpectrumPrefs& p) {
+    {"mode=wave",
+     [](SpectrumPrefs& p) {
          p.currentMode = kWaveMode;
          p.current = &p.modes[3];
      }},
@@ -111,7 +114,8 @@ void ExpectSameBytesEveryWay(const Bytes& addOn, const std::string& assignment) 
 
     host::Settings fromText = host::DefaultSettings();
     std::string error;
-    ASSERT_TRUE(host::ApplySettingsText(host::FormatSettingsText(decoded), "text", &fromText, &error)) << error;
+    ASSERT_TRUE(host::ApplySettingsText(host::FormatSettingsText(decoded), "text", &fromText, &error))
+        << error;
     EXPECT_EQ(Encoded(fromText), addOn) << "through the text";
 
     host::Settings assigned = host::DefaultSettings();
@@ -128,7 +132,8 @@ TEST(HostSettingsCodec, EveryRecordKeyGivesTheAddOnsBytes) {
         for (const RecordKeyCase& c : kRecordKeyCases) {
             const std::string assignment = std::string(kSections[mode]) + "." + c.key + "=" + c.value;
             SCOPED_TRACE(assignment);
-            ExpectSameBytesEveryWay(SavedByAddOn([&](SpectrumPrefs& p) { c.edit(p.modes[mode]); }), assignment);
+            ExpectSameBytesEveryWay(SavedByAddOn([&](SpectrumPrefs& p) { c.edit(p.modes[mode]); }),
+                                    assignment);
         }
 }
 
@@ -156,8 +161,9 @@ TEST(HostSettingsCodec, EveryKeyChangedAtOnceRoundTripsThroughTheText) {
 }
 
 TEST(HostSettingsCodec, LoadsEveryFileAsTheAddOnDoes) {
-    const char* const fixtures[] = {"settings-mode-7.bin",   "settings-short-61.bin",      "settings-short-34.bin",
-                                    "settings-long-190.bin", "settings-marker-B.bin",      "settings-out-of-range.bin"};
+    const char* const fixtures[] = {"settings-mode-7.bin",   "settings-short-61.bin",
+                                    "settings-short-34.bin", "settings-long-190.bin",
+                                    "settings-marker-B.bin", "settings-out-of-range.bin"};
     for (const char* name : fixtures) {
         SCOPED_TRACE(name);
         const Bytes file = test::ReadFixture(name);
@@ -169,11 +175,11 @@ TEST(HostSettingsCodec, LoadsEveryFileAsTheAddOnDoes) {
 
 TEST(HostSettingsCodec, TheTextNamesThePreferencesWindowsControls) {
     const std::string text = host::FormatSettingsText(host::DefaultSettings());
-    const char* const labels[] = {CIRCLE_MODE_LABEL,  BAR_MODE_LABEL,   FLAME_MODE_LABEL,     WAVE_MODE_LABEL,
-                                  SMOKE_LABEL,        WIND_LABEL,       FIRE_LABEL,           PEAKS_LABEL,
-                                  BARS_LABEL,         BLUR_LABEL,       WIDTH_LABEL,          OFFSET_LABEL,
-                                  HANG_LABEL,         FALL_LABEL,       LOW_COLOR_LABEL,      HIGH_COLOR_LABEL,
-                                  PEAK_LOW_COLOR_LABEL, PEAK_HIGH_COLOR_LABEL};
+    const char* const labels[] = {
+        CIRCLE_MODE_LABEL, BAR_MODE_LABEL,       FLAME_MODE_LABEL,     WAVE_MODE_LABEL, SMOKE_LABEL,
+        WIND_LABEL,        FIRE_LABEL,           PEAKS_LABEL,          BARS_LABEL,      BLUR_LABEL,
+        WIDTH_LABEL,       OFFSET_LABEL,         HANG_LABEL,           FALL_LABEL,      LOW_COLOR_LABEL,
+        HIGH_COLOR_LABEL,  PEAK_LOW_COLOR_LABEL, PEAK_HIGH_COLOR_LABEL};
     for (const char* label : labels) {
         std::string name = label;
         name.erase(0, name.find_first_not_of(' '));

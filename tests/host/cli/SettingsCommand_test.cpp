@@ -50,9 +50,9 @@ protected:
 };
 
 TEST_F(SettingsCommand, SetExportResetAndImportRoundTripTheFileByteForByte) {
-    test::ProgramResult run = Settings({"set", "mode=bars", "bars.effect=wind", "bars.elements=72",
-                                        "display-position=-12.5,1080", "wave.low-color=#0a141e",
-                                        "rings.peaks=off"});
+    test::ProgramResult run =
+        Settings({"set", "mode=bars", "bars.effect=wind", "bars.elements=72", "display-position=-12.5,1080",
+                  "wave.low-color=#0a141e", "rings.peaks=off"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
     const test::Bytes changed = Saved();
@@ -60,8 +60,8 @@ TEST_F(SettingsCommand, SetExportResetAndImportRoundTripTheFileByteForByte) {
 
     run = Settings({});
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* line : {"\nmode = bars ", "\ndisplay-position = -12.5, 1080 ", "\n[bars] ", "\neffect = wind ",
-                             "\nelements = 72 ", "\nlow-color = #0a141e00 "})
+    for (const char* line : {"\nmode = bars ", "\ndisplay-position = -12.5, 1080 ", "\n[bars] ",
+                             "\neffect = wind ", "\nelements = 72 ", "\nlow-color = #0a141e00 "})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << " in\n" << run.out;
 
     const std::string text = work.PathOf("look.txt");
@@ -118,7 +118,9 @@ TEST_F(SettingsCommand, RefusalsLeaveTheSavedFileAlone) {
         std::string mention;
     };
     const std::vector<Case> cases = {
-        {{"import", work.PathOf("bad.txt")}, 2, work.PathOf("bad.txt") + ":3: bars.elements: '99' is out of the range"},
+        {{"import", work.PathOf("bad.txt")},
+         2,
+         work.PathOf("bad.txt") + ":3: bars.elements: '99' is out of the range"},
         {{"import", work.PathOf("short.bin")}, 2, "not a settings file"},
         {{"import", work.PathOf("absent.txt")}, 2, "cannot read"},
         {{"set", "bars.effect=wind", "bars.effect=blur"}, 2, "bars.effect: 'blur' is not an effect"},

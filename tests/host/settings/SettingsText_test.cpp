@@ -46,8 +46,8 @@ TEST(SettingsText, ValuesWithoutANameShowAsNumbersAndAreRefusedWhereTheyStand) {
     // Every other field of the damaged file, once the display mode reads.
     const std::string damaged =
         host::FormatSettingsText(host::DecodeSettings(test::ReadFixture("settings-out-of-range.bin")));
-    for (const char* shown : {"effect = 99", "elements = 0", "peak-offset = -3", "peaks = 2", "spectrum = 255",
-                              "display-position = nan, -1e+30", "low-color = #01020304"})
+    for (const char* shown : {"effect = 99", "elements = 0", "peak-offset = -3", "peaks = 2",
+                              "spectrum = 255", "display-position = nan, -1e+30", "low-color = #01020304"})
         EXPECT_NE(damaged.find(shown), std::string::npos) << shown << " in\n" << damaged;
 }
 
@@ -57,7 +57,8 @@ TEST(SettingsText, RefusesWhatDoesNotReadWithTheLineAndTheKey) {
         const char* error;  // the start of the message
     };
     const Case cases[] = {
-        {"[bars]\nelements = 73\n", "f:2: bars.elements: '73' is out of the range the preferences window allows, 1 to 72"},
+        {"[bars]\nelements = 73\n",
+         "f:2: bars.elements: '73' is out of the range the preferences window allows, 1 to 72"},
         {"wave.peak-hang-ms = -1", "f:1: wave.peak-hang-ms: '-1' is out of the range"},
         {"[rings]\npeak-falloff = 4.5", "f:2: rings.peak-falloff: '4.5' is not a whole number (0 to 10)"},
         {"[flames]\neffect = 2", "f:2: flames.effect: '2' is not an effect"},
