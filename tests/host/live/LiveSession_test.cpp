@@ -308,6 +308,32 @@ TEST_F(LiveTest, AStopSignalEndsItLikeClose) {
     }
 }
 
+TEST_F(LiveTest, PlayHoldsTheSavedSettingsButNotWhenItsSettingsAreForThisRunOnly) {
+    const Point at{100, 100};
+    WriteSettings(at);
+    const std::vector<std::string> change = {kProgram, "settings", "--settings-dir", dir.Path().string(),
+                                             "set",    "mode=bars"};
+    auto player = Start({"play"}, at);
+    const test::ProgramResult refused = test::RunProgram(change);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("is running"), std::string::npos) << refused.err;
+    player->Signal(SIGTERM);
+    ASSERT_EQ(player->WaitForExit(), 0) << player->Errors();
+
+    // A run on settings of its own opens where they say, leaves the saved
+    // settings free to change meanwhile, and saves nothing over them.
+    player = Start({"play", "--set", "display-position=300,200"}, {300, 200});
+    const test::ProgramResult changed = test::RunProgram(change);
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    const test::Bytes saved = test::ReadFile(dir.Path() / "vis_Pyrewick Preferences");
+    Drag({310, 210}, {340, 250});
+    ASSERT_TRUE(WindowAt({330, 240}));
+    player->Signal(SIGTERM);
+    EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
+    EXPECT_EQ(test::ReadFile(dir.Path() / "vis_Pyrewick Preferences"), saved);
+    EXPECT_EQ(SavedPosition(), at);
+}
+
 TEST_F(LiveTest, TheTracksEndEndsIt) {
     const Point at{100, 100};
     WriteSettings(at);

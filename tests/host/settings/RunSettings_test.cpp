@@ -26,15 +26,16 @@ class RunSettings : public ::testing::Test {
 protected:
     void SetUp() override {
         test::Bytes levels(72 * 90);
-        for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<uint8_t>((i * 37 + i / 72 * 11) & 0xFF);
+        for (size_t i = 0; i < levels.size(); ++i)
+            levels[i] = static_cast<uint8_t>((i * 37 + i / 72 * 11) & 0xFF);
         work.WriteFile("levels", levels);
     }
 
     // The frames of a render on settings directory `directory`.
     test::Bytes Frames(const fs::path& directory, const std::vector<std::string>& extra) const {
-        std::vector<std::string> argv = {kProgram,       "render",          "--settings-dir",
-                                         directory.string(), "--levels",    work.PathOf("levels"),
-                                         "--clock-start", "1000000",        "--dump-bitmaps",
+        std::vector<std::string> argv = {kProgram,           "render",   "--settings-dir",
+                                         directory.string(), "--levels", work.PathOf("levels"),
+                                         "--clock-start",    "1000000",  "--dump-bitmaps",
                                          work.PathOf("dump")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         const test::ProgramResult run = test::RunProgram(argv);
@@ -42,7 +43,8 @@ protected:
         return test::ReadFile(work.Path() / "dump");
     }
 
-    test::ProgramResult SaveSettings(const fs::path& directory, const std::vector<std::string>& arguments) const {
+    test::ProgramResult SaveSettings(const fs::path& directory,
+                                     const std::vector<std::string>& arguments) const {
         std::vector<std::string> argv = {kProgram, "settings", "--settings-dir", directory.string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return test::RunProgram(argv);
@@ -81,7 +83,8 @@ TEST_F(RunSettings, OneRunsSettingsGiveTheFramesOfTheSameSettingsSaved) {
     for (const std::vector<std::string>& run : runs) {
         SCOPED_TRACE(run[1]);
         EXPECT_EQ(Frames(other.Path(), run), expected);
-        EXPECT_EQ(test::ReadFile(other.Path() / kSettingsName), test::Bytes{}) << "the saved file was written";
+        EXPECT_EQ(test::ReadFile(other.Path() / kSettingsName), test::Bytes{})
+            << "the saved file was written";
     }
 }
 
@@ -94,7 +97,8 @@ TEST_F(RunSettings, BadSettingsStopTheRunInOneLine) {
         {{"--settings", work.PathOf("absent.txt")}, "cannot read"},
     };
     for (const auto& [arguments, mention] : cases) {
-        std::vector<std::string> argv = {kProgram, "render", "--settings-dir", other.Path().string(), "--levels", work.PathOf("levels")};
+        std::vector<std::string> argv = {
+            kProgram, "render", "--settings-dir", other.Path().string(), "--levels", work.PathOf("levels")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const test::ProgramResult run = test::RunProgram(argv);
         EXPECT_TRUE(test::FailedInOneLine(run, "render", mention)) << mention;
