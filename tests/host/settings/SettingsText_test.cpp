@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/settings/SettingsStore.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -117,6 +119,19 @@ TEST(SettingsText, OneAssignmentNamesItsKeyWhenRefused) {
     EXPECT_FALSE(host::ApplySetting("drums.effect=wind", &settings, &error));
     EXPECT_EQ(error, "drums.effect: no such key");
     EXPECT_EQ(Encoded(settings), Encoded(host::DefaultSettings()));
+}
+
+TEST(SettingsText, EveryPresetReadsAndChoosesItsLook) {
+    size_t presets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PYREWICK_SOURCE_DIR "/presets")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        host::Settings settings = host::DefaultSettings();
+        std::string error;
+        EXPECT_TRUE(host::ApplySettingsFile(entry.path().string(), &settings, &error)) << error;
+        EXPECT_NE(Encoded(settings), Encoded(host::DefaultSettings()));
+        ++presets;
+    }
+    EXPECT_GT(presets, 0u) << "no looks in presets/";
 }
 
 }  // namespace
