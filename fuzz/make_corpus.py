@@ -13,6 +13,7 @@ import tempfile
 from pathlib import Path
 
 CORPUS = Path(__file__).resolve().parent / "corpus"
+PRESETS = Path(__file__).resolve().parent.parent / "presets"
 
 
 def settings_record(effect, elements, offset, hang, falloff, colors, switches):
@@ -102,11 +103,25 @@ def render_options_seeds():
         "levels-to-png": args("--levels", "in.levels", "--frames", "100", "-o", "out.png", "--clock-start", "1000000"),
         "audio-to-video": args("song.flac", "-o=out.mp4", "-y", "--zoom", "3", "--seconds", "1.5", "--quiet"),
         "switches": args("--no-mmx", "--upside-down", "--settings-dir", "dir", "--dump-bitmaps", "-", "--plugin", "x"),
+        "settings-for-a-run": args("--settings", "look.txt", "--set", "mode=bars", "--set=bars.low-color=#ff0000",
+                                   "--set", "bars.elements=99", "-o", "x.png"),
         "help": args("--help"),
         "bad": args("--frames", "-1", "--zoom=99", "--unknown", "a", "b"),
         # Byte 1 and an index: an option of the table, whatever its name.
         "table": b"\0".join([b"\x01\x02", b"x", b"\x01\x0a=-", b"\x01\x06", b"0.5", b"\x01\x04=o.png"]),
     }
+
+
+def settings_text_seeds():
+    """The looks in presets/, texts the reader refuses, and settings files."""
+    seeds = {f"preset-{path.stem}": path.read_bytes() for path in sorted(PRESETS.glob("*.txt"))}
+    seeds["general"] = b"mode = rings\ndisplay-position = -12.5, 1080\npreferences-position=0,0 # here\n"
+    seeds["dotted"] = b"wave.effect=smoke\r\nbars.low-color = #01020304\r\n"
+    seeds["refused"] = b"[bars]\nelements = 73\n[drums]\nmode bars\n"
+    seeds["twice"] = b"mode = bars\nmode = wave\n"
+    for name in ("defaults", "damaged"):
+        seeds[f"file-{name}"] = settings_seeds()[name]
+    return seeds
 
 
 AUDIO_FORMATS = {
@@ -146,6 +161,7 @@ def main():
         ("levels", levels_seeds()),
         ("message", message_seeds()),
         ("render_options", render_options_seeds()),
+        ("settings_text", settings_text_seeds()),
         ("audio", audio_seeds()),
     ]:
         directory = CORPUS / fuzzer

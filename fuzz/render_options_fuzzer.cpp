@@ -10,6 +10,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "host/cli/OptionTable.h"
 #include "host/cli/RenderOptions.h"
+#include "host/settings/SettingsText.h"
 
 namespace {
 
@@ -57,6 +58,12 @@ void CheckAccepted(const host::RenderOptions& options) {
     fuzz::Require(
         !options.clockStart || InRange(host::OptionId::ClockStart, static_cast<double>(*options.clockStart)),
         "a clock start outside its range");
+    for (const std::string& assignment : options.settings.assignments) {
+        host::Settings settings = host::DefaultSettings();
+        std::string error;
+        fuzz::Require(host::ApplySetting(assignment, &settings, &error),
+                      "an accepted --set that does not read");
+    }
 }
 
 }  // namespace
