@@ -39,7 +39,8 @@ void CheckImage(const uint8_t* data, size_t size) {
     host::Settings again = loaded;
     std::string error;
     if (!host::ApplySettingsText(host::FormatSettingsText(loaded), "own", &again, &error)) return;
-    fuzz::Require(host::EncodeSettings(again) == file, "a settings file's own text, read back onto it, changed it");
+    fuzz::Require(host::EncodeSettings(again) == file,
+                  "a settings file's own text, read back onto it, changed it");
 }
 
 }  // namespace

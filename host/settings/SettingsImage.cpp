@@ -16,20 +16,14 @@ static_assert(kRecordsOffset + kModeCount * kRecordSize == kSettingsImageSize);
 class ImagePutter {
 public:
     explicit ImagePutter(uint8_t* at) : at_(at) {}
-    void Byte(uint8_t value) { *at_++ = value; }
-    void Word(uint32_t value) {
-        for (int shift = 0; shift < 32; shift += 8) Byte(static_cast<uint8_t>(value >> shift));
-    }
-    void Int(int32_t value) { Word(static_cast<uint32_t>(value)); }
-    void Float(float value) { Word(std::bit_cast<uint32_t>(value)); }
-    void Color(const SettingsColor& color) {
-        Byte(color.blue);
-        Byte(color.green);
-        Byte(color.red);
-        Byte(color.alpha);
-    }
+    void Byte(const uint8_t& value) { *at_++ = value; }
+    void Int(const int32_t& value) { Word(static_cast<uint32_t>(value)); }
+    void Float(const float& value) { Word(std::bit_cast<uint32_t>(value)); }
 
 private:
+    void Word(uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) *at_++ = static_cast<uint8_t>(value >> shift);
+    }
     uint8_t* at_;
 };
 
@@ -37,26 +31,37 @@ private:
 class ImageTaker {
 public:
     explicit ImageTaker(const uint8_t* at) : at_(at) {}
-    uint8_t Byte() { return *at_++; }
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int shift = 0; shift < 32; shift += 8) value |= static_cast<uint32_t>(Byte()) << shift;
-        return value;
-    }
-    int32_t Int() { return static_cast<int32_t>(Word()); }
-    float Float() { return std::bit_cast<float>(Word()); }
-    SettingsColor Color() {
-        SettingsColor color;
-        color.blue = Byte();
-        color.green = Byte();
-        color.red = Byte();
-        color.alpha = Byte();
-        return color;
-    }
+    void Byte(uint8_t& value) { value = *at_++; }
+    void Int(int32_t& value) { value = static_cast<int32_t>(Word()); }
+    void Float(float& value) { value = std::bit_cast<float>(Word()); }
 
 private:
+    uint32_t Word() {
+        uint32_t value = 0;
+        for (int shift = 0; shift < 32; shift += 8) value |= static_cast<uint32_t>(*at_++) << shift;
+        return value;
+    }
     const uint8_t* at_;
 };
+
+// Every field after the marker, in file order: one list for both ways.
+template <typename Codec, typename AnySettings>
+void InFileOrder(Codec& codec, AnySettings& settings) {
+    codec.Float(settings.displayPosition.x);
+    codec.Float(settings.displayPosition.y);
+    codec.Float(settings.preferencesPosition.x);
+    codec.Float(settings.preferencesPosition.y);
+    codec.Int(settings.mode);
+    for (auto& record : settings.modes) {
+        for (auto* number :
+             {&record.effect, &record.elements, &record.peakOffset, &record.peakHangMs, &record.peakFalloff})
+            codec.Int(*number);
+        for (auto* color : {&record.lowColor, &record.highColor, &record.peakLowColor, &record.peakHighColor})
+            for (auto* byte : {&color->blue, &color->green, &color->red, &color->alpha}) codec.Byte(*byte);
+        for (auto* byte : {&record.showPeaks, &record.showSpectrum, &record.effectsOn, &record.reserved})
+            codec.Byte(*byte);
+    }
+}
 
 constexpr SettingsColor Rgb(uint8_t red, uint8_t green, uint8_t blue) {
     return SettingsColor{blue, green, red, 0};
@@ -99,28 +104,9 @@ Settings DefaultSettings() {
 
 SettingsImage EncodeSettings(const Settings& settings) {
     SettingsImage image{};
-    ImagePutter put(image.data());
-    put.Byte(kMarker);
-    put.Float(settings.displayPosition.x);
-    put.Float(settings.displayPosition.y);
-    put.Float(settings.preferencesPosition.x);
-    put.Float(settings.preferencesPosition.y);
-    put.Int(settings.mode);
-    for (const ModeRecord& record : settings.modes) {
-        put.Int(record.effect);
-        put.Int(record.elements);
-        put.Int(record.peakOffset);
-        put.Int(record.peakHangMs);
-        put.Int(record.peakFalloff);
-        put.Color(record.lowColor);
-        put.Color(record.highColor);
-        put.Color(record.peakLowColor);
-        put.Color(record.peakHighColor);
-        put.Byte(record.showPeaks);
-        put.Byte(record.showSpectrum);
-        put.Byte(record.effectsOn);
-        put.Byte(record.reserved);
-    }
+    image[0] = kMarker;
+    ImagePutter putter(image.data() + 1);
+    InFileOrder(putter, settings);
     return image;
 }
 
@@ -129,27 +115,8 @@ Settings DecodeSettings(std::span<const uint8_t> bytes) {
     if (bytes.empty() || bytes[0] != kMarker) return settings;
     SettingsImage image = EncodeSettings(settings);
     std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
-    ImageTaker take(image.data() + 1);
-    settings.displayPosition.x = take.Float();
-    settings.displayPosition.y = take.Float();
-    settings.preferencesPosition.x = take.Float();
-    settings.preferencesPosition.y = take.Float();
-    settings.mode = take.Int();
-    for (ModeRecord& record : settings.modes) {
-        record.effect = take.Int();
-        record.elements = take.Int();
-        record.peakOffset = take.Int();
-        record.peakHangMs = take.Int();
-        record.peakFalloff = take.Int();
-        record.lowColor = take.Color();
-        record.highColor = take.Color();
-        record.peakLowColor = take.Color();
-        record.peakHighColor = take.Color();
-        record.showPeaks = take.Byte();
-        record.showSpectrum = take.Byte();
-        record.effectsOn = take.Byte();
-        record.reserved = take.Byte();
-    }
+    ImageTaker taker(image.data() + 1);
+    InFileOrder(taker, settings);
     return settings;
 }
 
