@@ -46,12 +46,13 @@ TEST_P(EveryCommand, RefusesABadOptionAndABadNumberInOneLine) {
     EXPECT_TRUE(test::FailedInOneLine(
         Pyrewick({command.name, "--bogus"}), command.name,
         "unknown option --bogus (see pyrewick " + std::string(command.name) + " --help)"));
-    const host::OptionSpec* number = NumberOptionOf(command);
-    ASSERT_NE(number, nullptr) << command.name << " takes no number to test";
-    for (const std::string bad : {"many", "0x10", "", "1e999", "-1"})
-        EXPECT_TRUE(test::FailedInOneLine(Pyrewick({command.name, number->name, bad}), command.name,
-                                          std::string("option ") + number->name + " takes"))
-            << number->name << " '" << bad << "'";
+    // A command with a number option refuses bad numbers for it.
+    if (const host::OptionSpec* number = NumberOptionOf(command)) {
+        for (const std::string bad : {"many", "0x10", "", "1e999", "-1"})
+            EXPECT_TRUE(test::FailedInOneLine(Pyrewick({command.name, number->name, bad}), command.name,
+                                              std::string("option ") + number->name + " takes"))
+                << number->name << " '" << bad << "'";
+    }
     // An option of the table that this command does not take.
     for (const host::OptionSpec& option : host::OptionTable()) {
         if (option.commands & command.flag) continue;
@@ -86,15 +87,17 @@ TEST(OptionTable, GivesEachCommandTheOptionsItPromises) {
         OptionId option;
         unsigned commands;
     } promises[] = {
-        {OptionId::SettingsDir, host::kPlay | host::kListen | host::kRender},
+        {OptionId::SettingsDir, host::kPlay | host::kListen | host::kRender | host::kSettings},
         {OptionId::Plugin, host::kPlay | host::kListen | host::kRender},
         {OptionId::Zoom, host::kPlay | host::kListen | host::kRender},
         {OptionId::Output, host::kRender | host::kAnalyze},
-        {OptionId::Yes, host::kRender | host::kAnalyze},
+        {OptionId::Yes, host::kRender | host::kAnalyze | host::kSettings},
         {OptionId::Seconds, host::kPlay | host::kRender | host::kAnalyze},
         {OptionId::Frames, host::kPlay | host::kRender | host::kAnalyze},
         {OptionId::Quiet, host::kRender | host::kAnalyze},
-        {OptionId::Help, host::kPlay | host::kListen | host::kRender | host::kAnalyze},
+        {OptionId::Help, host::kPlay | host::kListen | host::kRender | host::kAnalyze | host::kSettings},
+        {OptionId::Settings, host::kPlay | host::kListen | host::kRender},
+        {OptionId::Set, host::kPlay | host::kListen | host::kRender},
     };
     for (const auto& promise : promises)
         EXPECT_EQ(host::Option(promise.option).commands, promise.commands)

@@ -97,8 +97,10 @@ TEST_F(RunSettings, BadSettingsStopTheRunInOneLine) {
         {{"--settings", work.PathOf("absent.txt")}, "cannot read"},
     };
     for (const auto& [arguments, mention] : cases) {
-        std::vector<std::string> argv = {
-            kProgram, "render", "--settings-dir", other.Path().string(), "--levels", work.PathOf("levels")};
+        std::vector<std::string> argv = {kProgram,         "render",
+                                         "--settings-dir", other.Path().string(),
+                                         "--levels",       work.PathOf("levels"),
+                                         "--dump-bitmaps", work.PathOf("dump")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const test::ProgramResult run = test::RunProgram(argv);
         EXPECT_TRUE(test::FailedInOneLine(run, "render", mention)) << mention;
