@@ -12,10 +12,11 @@
 #include <thread>
 
 #include "host/addon/PluginHost.h"
-#include "host/live/Feeder.h"
+#include "host/live/SpectrumFeed.h"
 #include "host/live/TerminalKeys.h"
 #include "host/report/CommandError.h"
 #include "kit/kernel/OS.h"
+#include "kit/screen/Screen.h"
 #include "kit/sdl/SdlScreen.h"
 
 namespace host {
@@ -32,7 +33,8 @@ sigset_t StopSignalSet() {
     return set;
 }
 
-// An event descriptor the feeder writes to wake the main loop.
+// An event descriptor the display window's thread writes to wake the main
+// loop.
 class WakeUp {
 public:
     WakeUp() : descriptor_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -155,9 +157,10 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
     WakeUp wake;
     AboutBox about(plugin.Plugin());
     KeyDecoder decoder;
-    Feeder feeder(
-        source, plugin, [&screen] { return screen.AnyWindowVisible(); }, [&wake] { wake.Signal(); });
-    feeder.Start();
+    SpectrumFeed feed(
+        source, plugin, [&screen](BWindow& window) { return screen.CanBeSeen(&window); },
+        [&wake] { wake.Signal(); });
+    kit::SetFrameHook([&feed](BWindow& window) { feed.BeforePulse(window); });
 
     pollfd watched[3] = {{signals.Descriptor(), POLLIN, 0}, {wake.Descriptor(), POLLIN, 0}, {-1, POLLIN, 0}};
     if (terminal.Active()) watched[2].fd = STDIN_FILENO;
@@ -173,7 +176,7 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
     }
     wake.Clear();
 
-    feeder.Stop();
+    kit::SetFrameHook({});
     if (about.IsOpen()) Tell(setup.command, "close the About box to finish");
     about.Join();
     plugin.Close();

@@ -18,7 +18,8 @@ public:
 
     // Analyses the sound heard now into *levels. Call it once a pulse (the
     // analyser's gain moves by the pulse). False, with *levels untouched,
-    // while there is nothing to show (paused). The feeder thread.
+    // while there is nothing to show (paused). The display window's
+    // thread.
     virtual bool Levels(BandLevels* levels) = 0;
     // True once the sound is over. Any thread.
     virtual bool Ended() = 0;

@@ -366,6 +366,7 @@ void BWindow::MessageReceived(BMessage* message) {
 
 void BWindow::HandlePulse() {
     if (!top_ || pulseRate_ <= 0) return;
+    kit::RunFrameHook(*this);
     pulseViews_.clear();
     CollectPulseViews(top_, pulseViews_);
     for (BView* view : pulseViews_)

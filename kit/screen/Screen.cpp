@@ -15,6 +15,10 @@ std::atomic<Screen*> gScreen{nullptr};
 bool gScreenUsed = false;
 std::atomic<ScreenMaker> gFallbackMaker{nullptr};
 
+// Held while the hook runs, so that replacing it waits for a call under way.
+std::mutex gFrameHookLock;
+FrameHook gFrameHook;
+
 Screen* MakeFallbackScreen() {
     const ScreenMaker make = gFallbackMaker.load(std::memory_order_acquire);
     std::unique_ptr<Screen> screen = make ? make() : nullptr;
@@ -50,6 +54,18 @@ bool SetScreen(std::unique_ptr<Screen> screen) {
 bool RegisterFallbackScreen(ScreenMaker make) {
     gFallbackMaker.store(make, std::memory_order_release);
     return true;
+}
+
+void SetFrameHook(FrameHook hook) {
+    FrameHook old;
+    std::lock_guard<std::mutex> guard(gFrameHookLock);
+    old.swap(gFrameHook);
+    gFrameHook = std::move(hook);
+}
+
+void RunFrameHook(BWindow& window) {
+    std::lock_guard<std::mutex> guard(gFrameHookLock);
+    if (gFrameHook) gFrameHook(window);
 }
 
 }  // namespace kit

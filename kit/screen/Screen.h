@@ -8,6 +8,7 @@
 // headless one, on the real clock) on first use.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,5 +85,16 @@ bool RegisterFallbackScreen(ScreenMaker make);
 // Installs the screen for the rest of the process. Call it once, before any
 // window exists; returns false (and keeps the old one) otherwise.
 bool SetScreen(std::unique_ptr<Screen> screen);
+
+// A hook of the program that runs the screen: it runs on a pulsing window's
+// thread, with the window locked, just before each pulse calls the views'
+// Pulse(), so that what a pulse shows is made in step with it (the live host
+// hands the plug-in its spectrum there). It must not lock another window.
+using FrameHook = std::function<void(BWindow& window)>;
+// Sets the hook; an empty one removes it. Once it returns, no call of the old
+// hook is running or will start. Any thread but a window's.
+void SetFrameHook(FrameHook hook);
+// Runs the hook, when one is set. Kit internal: BWindow's pulse.
+void RunFrameHook(BWindow& window);
 
 }  // namespace kit

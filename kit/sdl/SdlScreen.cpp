@@ -246,11 +246,10 @@ void SdlScreen::Shutdown() {
     impl_->thread.join();
 }
 
-bool SdlScreen::AnyWindowVisible() {
+bool SdlScreen::CanBeSeen(BWindow* window) {
     std::lock_guard<std::mutex> guard(impl_->mutex);
-    for (const auto& entry : impl_->windows)
-        if (entry.second->seen) return true;
-    return false;
+    auto found = impl_->windows.find(window);
+    return found != impl_->windows.end() && found->second->seen;
 }
 
 bigtime_t SdlScreen::Now() {

@@ -36,9 +36,9 @@ public:
     // that installed the screen; an alert still open is waited for.
     void Shutdown();
 
-    // True while at least one window is shown and can be seen: mapped, not
-    // minimised and on a display. Any thread.
-    bool AnyWindowVisible();
+    // True while `window` is shown and can be seen: mapped, not minimised
+    // and on a display. Any thread.
+    bool CanBeSeen(BWindow* window);
 
     // Screen.
     bigtime_t Now() override;

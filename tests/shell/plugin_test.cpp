@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include "kit/app/Looper.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/Window.h"
+#include "kit/screen/Screen.h"
 #include "tests/support/AddOn.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScreen.h"
@@ -245,6 +248,51 @@ TEST_F(PluginLife, RenderFromAHostThreadWhilePulsesRun) {
     stop = true;
     feeder.join();
     EXPECT_EQ(counter.Frames(), 200);
+}
+
+// The live host's way of feeding: the kit's frame hook hands the plug-in its
+// levels on the display window's thread right before each pulse.
+TEST_F(PluginLife, LevelsFromTheFrameHookShowInThatPulsesFrameAndItNeverRunsAfterCleanup) {
+    ASSERT_TRUE(plugin->Init());
+    BWindow* window = Window();
+    std::atomic<int> calls{0};
+    std::atomic<int> elsewhere{0};
+    std::atomic<bool> closed{false};
+    std::atomic<int> afterCleanup{0};
+    uint8 levels[72];
+    std::memset(levels, 255, sizeof levels);
+    VisAudioInfoStruct info{};
+    info.spectrum = levels;
+    kit::SetFrameHook([&](BWindow& pulsed) {
+        if (closed) ++afterCleanup;
+        if (&pulsed != window || !pulsed.IsLooperThread()) ++elsewhere;
+        ++calls;
+        plugin->Render(&info);
+    });
+    std::vector<int> litFrames;  // lit pixels of each frame
+    test::Screen().SetBitmapObserver([&](BWindow*, const BBitmap* bitmap) {
+        const auto* bytes = static_cast<const uint8*>(bitmap->Bits());
+        litFrames.push_back(static_cast<int>(
+            std::count_if(bytes, bytes + bitmap->BitsLength(), [](uint8 byte) { return byte != 0; })));
+    });
+    for (int pulse = 0; pulse < 20; ++pulse) test::Screen().StepPulse(16777);
+    test::Screen().SetBitmapObserver(nullptr);
+    EXPECT_EQ(calls.load(), 20);
+    EXPECT_EQ(elsewhere.load(), 0);
+    ASSERT_EQ(litFrames.size(), 20u);
+    EXPECT_GT(*std::min_element(litFrames.begin(), litFrames.end()), 0) << "a frame missed its levels";
+
+    std::atomic<bool> stop{false};
+    std::thread pulser([&] {
+        while (!stop) test::Screen().StepPulse(16777);
+    });
+    host.Close();
+    closed = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    pulser.join();
+    kit::SetFrameHook({});
+    EXPECT_EQ(afterCleanup.load(), 0);
 }
 
 TEST(PluginCleanup, CleanupWhileTheWindowPulsesNeverDeadlocks) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -14,6 +15,7 @@
 #include "kit/app/AppDefs.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/View.h"
+#include "kit/screen/Screen.h"
 #include "kit/support/Faults.h"
 #include "tests/support/TestScreen.h"
 
@@ -110,6 +112,36 @@ TEST_F(WindowTest, PulsesReachFlaggedViewsOnTheWindowsOwnThread) {
     Locked([&] { window->SetPulseRate(0); });
     test::Screen().StepPulse(16777);
     EXPECT_EQ(pulsing->pulses.load(), 3) << "no pulse rate, no pulse";
+}
+
+TEST_F(WindowTest, TheFrameHookRunsOnTheWindowsThreadJustBeforeEachPulse) {
+    window->SetPulseRate(16777);
+    window->Show();
+    std::vector<int> pulsesBefore;  // the view's pulses so far, at each call
+    std::atomic<int> elsewhere{0};
+    kit::SetFrameHook([&](BWindow& pulsed) {
+        if (&pulsed != window || !pulsed.IsLooperThread()) ++elsewhere;
+        pulsesBefore.push_back(pulsing->pulses.load());
+    });
+    for (int i = 0; i < 4; ++i) test::Screen().StepPulse(16777);
+    kit::SetFrameHook({});
+    test::Screen().StepPulse(16777);
+    EXPECT_EQ(pulsesBefore, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(elsewhere.load(), 0);
+
+    // Replacing the hook waits for a call under way, so that whatever the old
+    // one uses may go as soon as it returns.
+    std::atomic<bool> inside{false};
+    kit::SetFrameHook([&](BWindow&) {
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        inside = false;
+    });
+    std::thread pulse([] { test::Screen().StepPulse(16777); });
+    while (!inside) std::this_thread::yield();
+    kit::SetFrameHook({});
+    EXPECT_FALSE(inside.load());
+    pulse.join();
 }
 
 TEST_F(WindowTest, AWindowBelongsToTheWorkspaceShownWhenItWasMade) {
