@@ -11,6 +11,7 @@
 #include "host/cli/LiveArguments.h"
 #include "host/live/AudioDevices.h"
 #include "host/live/FifoCapture.h"
+#include "host/live/LibraryMessages.h"
 #include "host/live/LiveSession.h"
 #include "host/report/CommandError.h"
 #include "kit/sdl/SdlScreen.h"
@@ -69,8 +70,12 @@ int RunListenCommand(int argc, char** argv) {
     host::PrepareAudio(device.empty() && !fromFifo);
     if (line.Has(host::OptionId::ListDevices)) return ListDevices();
     host::LiveOptions live = host::LiveOptionsOf(line);
+    host::RouteLibraryMessages(live.verbose);
     // Before any thread starts, so that every thread leaves them to us.
     host::StopSignals signals;
+    // Single keys from now on, so that keys typed while the window opens
+    // wait for it.
+    host::RawTerminal terminal;
     if (!host::ResolveLiveDefaults(kCommand, &live)) return host::kExitUsage;
     host::LiveSettings settings;
     if (!host::PrepareLiveSettings(kCommand, live, &settings)) return host::kExitUsage;
@@ -87,7 +92,7 @@ int RunListenCommand(int argc, char** argv) {
     const host::LiveSetup setup{kCommand, settings.run.Directory(), live.pluginPath,
                                 "listening to " + capture->DeviceName(),
                                 "space pauses, p preferences, a about, q quits"};
-    const int status = host::RunLiveSession(setup, *screen, *source, signals);
+    const int status = host::RunLiveSession(setup, *screen, *source, signals, terminal);
     source.reset();
     capture.reset();
     screen->Shutdown();

@@ -10,7 +10,8 @@ inline LiveOptions LiveOptionsOf(const CommandLine& line) {
     return {line.Text(OptionId::SettingsDir),
             line.Text(OptionId::Plugin),
             line.Integer(OptionId::Zoom).value_or(1),
-            {line.Text(OptionId::Settings), line.Texts(OptionId::Set)}};
+            {line.Text(OptionId::Settings), line.Texts(OptionId::Set)},
+            line.Has(OptionId::Verbose)};
 }
 
 }  // namespace host

@@ -75,6 +75,9 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Set, "--set", "", "KEY=VALUE", ValueKind::Setting, 0, 0, kAddOn,
      "change one setting for this run only, after --settings; repeatable: --set mode=bars --set "
      "bars.effect=wind"},
+    {OptionId::Verbose, "--verbose", "", "", ValueKind::None, 0, 0, kPlay | kListen,
+     "also show what the sound and display libraries (ALSA, SDL) say; without it only the program's own "
+     "one-line warnings"},
 };
 
 // The table is indexed by OptionId.

@@ -43,8 +43,9 @@ enum class OptionId {
     Format,
     Settings,
     Set,
+    Verbose,
 };
-inline constexpr size_t kOptionCount = static_cast<size_t>(OptionId::Set) + 1;
+inline constexpr size_t kOptionCount = static_cast<size_t>(OptionId::Verbose) + 1;
 
 // What an option's argument is, for the parser and for completions.
 enum class ValueKind { None, File, Directory, Name, Integer, Number, Setting };

@@ -8,6 +8,7 @@
 #include "host/cli/Commands.h"
 #include "host/cli/LiveArguments.h"
 #include "host/live/AudioDevices.h"
+#include "host/live/LibraryMessages.h"
 #include "host/live/LiveSession.h"
 #include "host/report/CommandError.h"
 #include "kit/sdl/SdlScreen.h"
@@ -22,9 +23,13 @@ int RunPlayCommand(int argc, char** argv) {
     host::CommandLine line;
     if (auto status = line.Parse(*host::FindCommand(kCommand), argc, argv)) return *status;
     host::LiveOptions live = host::LiveOptionsOf(line);
+    host::RouteLibraryMessages(live.verbose);
     host::PrepareAudio(false);
     // Before any thread starts, so that every thread leaves them to us.
     host::StopSignals signals;
+    // Single keys from now on, so that keys typed while the window opens
+    // wait for it.
+    host::RawTerminal terminal;
     if (!host::ResolveLiveDefaults(kCommand, &live)) return host::kExitUsage;
     host::LiveSettings settings;
     if (!host::PrepareLiveSettings(kCommand, live, &settings)) return host::kExitUsage;
@@ -34,7 +39,7 @@ int RunPlayCommand(int argc, char** argv) {
     std::string error;
     std::optional<host::AudioClip> clip =
         host::LoadAudioInput(line.Audio(), line.LengthMicros().value_or(0), &error);
-    if (!clip || signals.Take() != 0) {
+    if (!clip || signals.StopPending()) {
         screen->Shutdown();
         return clip ? host::kExitDone : host::Fail(kCommand, error, host::kExitUsage);
     }
@@ -46,7 +51,7 @@ int RunPlayCommand(int argc, char** argv) {
     std::unique_ptr<host::LiveSource> source = host::MakePlaySource(*clip, *playback);
     const host::LiveSetup setup{kCommand, settings.run.Directory(), live.pluginPath, "playing " + clip->name,
                                 "space pauses, left and right seek 5 s, p preferences, a about, q quits"};
-    const int status = host::RunLiveSession(setup, *screen, *source, signals);
+    const int status = host::RunLiveSession(setup, *screen, *source, signals, terminal);
     source.reset();
     playback.reset();
     screen->Shutdown();

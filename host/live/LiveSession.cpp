@@ -13,6 +13,7 @@
 
 #include "host/addon/PluginHost.h"
 #include "host/live/SpectrumFeed.h"
+#include "host/live/StatusLine.h"
 #include "host/live/TerminalKeys.h"
 #include "host/report/CommandError.h"
 #include "kit/kernel/OS.h"
@@ -30,7 +31,19 @@ sigset_t StopSignalSet() {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
     return set;
+}
+
+// Stops the process as Ctrl+Z does; returns once it is continued.
+void StopAsAJob() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 }
 
 // An event descriptor the display window's thread writes to wake the main
@@ -90,11 +103,17 @@ private:
 
 enum class Ending { None, Stop };
 
-// Acts on the keys read from the terminal; Stop for q or a hang-up.
-Ending ReadTerminal(KeyDecoder& decoder, LiveSource& source, VisualizationPlugin* plugin, AboutBox& about) {
+// Acts on the keys read from the terminal; Stop for q or a hang-up. A
+// terminal that this process no longer has the foreground of is given up.
+Ending ReadTerminal(KeyDecoder& decoder, RawTerminal& terminal, LiveSource& source,
+                    VisualizationPlugin* plugin, AboutBox& about) {
     char bytes[64];
     const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (count <= 0) return Ending::Stop;
+    if (count == 0) return Ending::Stop;
+    if (count < 0) {
+        if (errno != EINTR && errno != EAGAIN) terminal.Restore();
+        return Ending::None;
+    }
     for (const LiveKey key : decoder.Feed(std::string_view(bytes, static_cast<size_t>(count)))) {
         switch (key) {
             case LiveKey::Pause:
@@ -119,13 +138,38 @@ Ending ReadTerminal(KeyDecoder& decoder, LiveSource& source, VisualizationPlugin
     return Ending::None;
 }
 
+// The status line is redrawn this often.
+constexpr int kStatusMillis = 250;
+
 void Greet(const LiveSetup& setup) {
     Tell(setup.command, setup.what + " (" + setup.keys + ")");
+}
+
+// Acts on a signal that has arrived: Ctrl+Z gives the terminal back and
+// stops, SIGCONT takes the keys again when the process is in the foreground
+// now. False for a signal that ends the session.
+bool TakeSignal(StopSignals& signals, RawTerminal& terminal, StatusLine& status) {
+    switch (signals.Take()) {
+        case 0:
+            return true;
+        case SIGTSTP:
+            status.Erase();
+            terminal.Restore();
+            StopAsAJob();
+            return true;
+        case SIGCONT:
+            terminal.Take();
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
 
 StopSignals::StopSignals() {
+    signal(SIGTTOU, SIG_IGN);
+    signal(SIGTTIN, SIG_IGN);
     const sigset_t set = StopSignalSet();
     if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
     descriptor_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -135,6 +179,13 @@ StopSignals::~StopSignals() {
     if (descriptor_ >= 0) close(descriptor_);
 }
 
+bool StopSignals::StopPending() const {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
+           sigismember(&pending, SIGHUP) == 1;
+}
+
 int StopSignals::Take() {
     signalfd_siginfo info{};
     if (descriptor_ < 0 || read(descriptor_, &info, sizeof info) != static_cast<ssize_t>(sizeof info))
@@ -142,7 +193,8 @@ int StopSignals::Take() {
     return static_cast<int>(info.ssi_signo);
 }
 
-int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& source, StopSignals& signals) {
+int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& source, StopSignals& signals,
+                   RawTerminal& terminal) {
     PluginHost plugin;
     std::string error;
     if (!plugin.Load(setup.pluginPath, setup.settingsDirectory, &error)) {
@@ -152,8 +204,8 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
         return Fail(setup.command, "the plug-in failed to start", kExitFailure);
     }
 
-    RawTerminal terminal;
-    if (terminal.Active()) Greet(setup);
+    StatusLine status;
+    if (terminal.Active() && status.Possible()) Greet(setup);
     WakeUp wake;
     AboutBox about(plugin.Plugin());
     KeyDecoder decoder;
@@ -162,21 +214,24 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
         [&wake] { wake.Signal(); });
     kit::SetFrameHook([&feed](BWindow& window) { feed.BeforePulse(window); });
 
-    pollfd watched[3] = {{signals.Descriptor(), POLLIN, 0}, {wake.Descriptor(), POLLIN, 0}, {-1, POLLIN, 0}};
-    if (terminal.Active()) watched[2].fd = STDIN_FILENO;
     for (bool running = true; running;) {
-        if (poll(watched, 3, -1) < 0) {
+        pollfd watched[3] = {{signals.Descriptor(), POLLIN, 0},
+                             {wake.Descriptor(), POLLIN, 0},
+                             {terminal.Active() ? STDIN_FILENO : -1, POLLIN, 0}};
+        status.Show(source.Status());
+        if (poll(watched, 3, status.Possible() ? kStatusMillis : -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (watched[0].revents & POLLIN) running = signals.Take() == 0;
+        if (watched[0].revents & POLLIN) running = TakeSignal(signals, terminal, status);
         if (watched[1].revents & POLLIN) running = false;
         if (running && (watched[2].revents & (POLLIN | POLLHUP | POLLERR)))
-            running = ReadTerminal(decoder, source, plugin.Plugin(), about) == Ending::None;
+            running = ReadTerminal(decoder, terminal, source, plugin.Plugin(), about) == Ending::None;
     }
     wake.Clear();
 
     kit::SetFrameHook({});
+    status.Erase();
     if (about.IsOpen()) Tell(setup.command, "close the About box to finish");
     about.Join();
     plugin.Close();

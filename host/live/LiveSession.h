@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/live/LiveSource.h"
+#include "host/live/TerminalKeys.h"
 
 namespace kit {
 class SdlScreen;
@@ -15,9 +16,11 @@ class SdlScreen;
 
 namespace host {
 
-// SIGINT, SIGTERM and SIGHUP as a descriptor to wait on: while the object
-// lives they are blocked in the thread that made it and in every thread
-// started afterwards. Make it first, before any thread starts.
+// SIGINT, SIGTERM and SIGHUP (stop), SIGTSTP (Ctrl+Z) and SIGCONT as a
+// descriptor to wait on: while the object lives they are blocked in the
+// thread that made it and in every thread started afterwards. SIGTTOU and
+// SIGTTIN are ignored, so a job in the background is never stopped for
+// touching its terminal. Make it first, before any thread starts.
 class StopSignals {
 public:
     StopSignals();
@@ -30,6 +33,8 @@ public:
     int Descriptor() const { return descriptor_; }
     // Takes a signal that has arrived: its number, or 0 for none.
     int Take();
+    // True when a signal that stops the session has arrived; takes nothing.
+    bool StopPending() const;
 
 private:
     int descriptor_ = -1;
@@ -47,7 +52,9 @@ struct LiveSetup {
 // Loads the plug-in, opens its window and feeds it from `source` until one
 // of the ways out, then closes it. Returns the exit status: 0, 2 when the
 // add-on cannot be loaded, 1 when the plug-in does not start. The main
-// thread, with `signals` made before any other thread.
-int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& source, StopSignals& signals);
+// thread, with `signals` made before any other thread and `terminal` taken
+// before the window opens, so that no key typed meanwhile is lost.
+int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& source, StopSignals& signals,
+                   RawTerminal& terminal);
 
 }  // namespace host

@@ -1,10 +1,24 @@
 #include "host/live/LiveSource.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
+
+#include "host/live/StatusLine.h"
 
 namespace host {
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The seek target stays on the status line this long after a seek.
+constexpr int64_t kSeekShownMicros = 1'500'000;
+
+int64_t SteadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch())
+        .count();
+}
 
 class PlaySource final : public LiveSource {
 public:
@@ -23,11 +37,29 @@ public:
 
     void SeekBy(int64_t micros) override {
         const int64_t frames = micros * playback_.SampleRate() / 1'000'000;
-        playback_.SeekTo(playback_.PositionFrames() + frames);
+        const int64_t target =
+            std::clamp<int64_t>(playback_.PositionFrames() + frames, 0, playback_.FrameCount());
+        playback_.SeekTo(target);
+        seekTarget_ = target;
+        seekMicros_ = SteadyMicros();
+    }
+
+    std::string Status() override {
+        const int rate = playback_.SampleRate();
+        std::string text =
+            ClockText(playback_.PositionFrames() / rate) + " / " + ClockText(playback_.FrameCount() / rate);
+        const int64_t seeked = seekMicros_;
+        if (playback_.Paused())
+            text += "  paused";
+        else if (seeked >= 0 && SteadyMicros() - seeked < kSeekShownMicros)
+            text += "  seeking to " + ClockText(seekTarget_ / rate);
+        return text;
     }
 
 private:
     Playback& playback_;
+    std::atomic<int64_t> seekTarget_{0};
+    std::atomic<int64_t> seekMicros_{-1};  // when the last seek was, on the steady clock
     std::vector<float> mono_;
     BandAnalyzer bands_;
     AutoGain gain_;
@@ -50,7 +82,14 @@ public:
     void TogglePause() override { paused_ = !paused_; }
     void SeekBy(int64_t) override {}
 
+    std::string Status() override {
+        const auto listened = std::chrono::duration_cast<std::chrono::seconds>(SteadyClock::now() - start_);
+        return "listening to " + capture_.DeviceName() + "  " + ClockText(listened.count()) +
+               (paused_ ? "  paused" : "");
+    }
+
 private:
+    const SteadyClock::time_point start_ = SteadyClock::now();
     Capture& capture_;
     BandAnalyzer bands_;
     AutoGain gain_;

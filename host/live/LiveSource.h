@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "host/analysis/SpectrumAnalyzer.h"
 #include "host/audio/AudioClip.h"
@@ -26,6 +27,9 @@ public:
     // The terminal's keys. Any thread.
     virtual void TogglePause() = 0;
     virtual void SeekBy(int64_t micros) = 0;
+    // The terminal's status line: where the sound is, or what is heard and
+    // for how long. Any thread.
+    virtual std::string Status() = 0;
 };
 
 // The spectrum of `clip` at the frame `playback` is sounding; ends with the

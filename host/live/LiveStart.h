@@ -20,6 +20,7 @@ struct LiveOptions {
     std::string pluginPath;
     int64_t zoom = 1;
     RunSettingsRequest settings;  // --settings and --set, for this run only
+    bool verbose = false;         // show ALSA's and SDL's own messages
 };
 
 // The settings a live run hands the add-on: the saved directory, held

@@ -29,6 +29,9 @@ constexpr Uint16 kCaptureBufferFrames = 1024;
 constexpr int kCaptureRate = 44100;
 constexpr size_t kCaptureRingFrames = 1 << 15;
 constexpr const char* kMonitorPrefix = "Monitor of ";
+constexpr const char* kCaptureHint =
+    "; check that a sound server (PulseAudio, PipeWire) is running, or pick a device from "
+    "'pyrewick listen --list-devices'";
 
 int64_t SteadyMicros() {
     using namespace std::chrono;
@@ -156,7 +159,7 @@ public:
 
     bool Open(const std::string& name, std::string* error) {
         if (!audio_.Started()) {
-            *error = audio_.Error();
+            *error = "no audio capture (" + audio_.Error() + ")" + kCaptureHint;
             return false;
         }
         name_ = name.empty() ? DefaultMonitor() : name;
@@ -174,7 +177,9 @@ public:
         SDL_AudioSpec have{};
         device_ = SDL_OpenAudioDevice(name_.empty() ? nullptr : name_.c_str(), 1, &want, &have, 0);
         if (device_ == 0) {
-            *error = std::string("cannot open the capture device: ") + SDL_GetError();
+            *error = "cannot open " +
+                     (name_.empty() ? std::string("the default capture device") : "'" + name_ + "'") + " (" +
+                     SDL_GetError() + ")" + kCaptureHint;
             return false;
         }
         if (name_.empty()) name_ = "the default input";

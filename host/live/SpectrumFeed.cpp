@@ -2,8 +2,8 @@
 
 namespace host {
 
-SpectrumFeed::SpectrumFeed(LiveSource& source, PluginHost& plugin,
-                           std::function<bool(BWindow&)> canBeSeen, std::function<void()> ended)
+SpectrumFeed::SpectrumFeed(LiveSource& source, PluginHost& plugin, std::function<bool(BWindow&)> canBeSeen,
+                           std::function<void()> ended)
     : source_(source), plugin_(plugin), canBeSeen_(std::move(canBeSeen)), ended_(std::move(ended)) {
     info_.spectrum = levels_.data();
 }

@@ -75,13 +75,25 @@ std::vector<LiveKey> KeyDecoder::Feed(std::string_view bytes) {
     return keys;
 }
 
+bool InTerminalForeground(int descriptor) {
+    if (!isatty(descriptor)) return false;
+    const pid_t foreground = tcgetpgrp(descriptor);
+    return foreground >= 0 && foreground == getpgrp();
+}
+
 RawTerminal::RawTerminal() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    Take();
+}
+
+bool RawTerminal::Take() {
+    if (active_) return true;
+    if (!InTerminalForeground(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return false;
     termios raw = saved_;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     active_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    return active_;
 }
 
 RawTerminal::~RawTerminal() {

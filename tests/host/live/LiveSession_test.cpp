@@ -361,9 +361,7 @@ TEST_F(LiveTest, InATerminalSingleKeysWorkAndCtrlCPutsTheTerminalBack) {
     WriteSettings(at);
     auto player = Start({"play"}, at, 1, "dummy", true);
     ASSERT_GE(player->Terminal(), 0);
-    // The greeting comes once the terminal is in single-key mode.
-    ASSERT_TRUE(live::WaitUntil([&] { return player->Errors().find("q quits") != std::string::npos; }))
-        << player->Errors();
+    // The terminal is in single-key mode before the window opens.
     termios before{};
     ASSERT_EQ(tcgetattr(player->Terminal(), &before), 0);
     EXPECT_EQ(before.c_lflag & (ICANON | ECHO), 0u) << "single keys, no echo";
