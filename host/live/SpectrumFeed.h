@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "host/live/LiveSource.h"
 #include "host/addon/PluginHost.h"
+#include "host/live/LiveSource.h"
 
 class BWindow;
 
