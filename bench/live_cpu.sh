@@ -36,11 +36,11 @@ done
 work=$(mktemp -d)
 server=
 player=
-feeder=
+writer=
 socket=pyrewick-bench-$$
 finish() {
     [ -n "$player" ] && kill "$player" 2>/dev/null || true
-    [ -n "$feeder" ] && kill "$feeder" 2>/dev/null || true
+    [ -n "$writer" ] && kill "$writer" 2>/dev/null || true
     tmux -L "$socket" kill-server 2>/dev/null || true
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
     rm -rf "$work"
@@ -111,7 +111,7 @@ cava_pid=$(tmux -L "$socket" -f /dev/null new-session -d -P -F '#{pane_pid}' -x 
     "exec cava -p '$work/cava.conf'")
 ffmpeg -nostdin -loglevel error -re -stream_loop -1 -i "$work/demo.mkv" -vn -f s16le -ac 2 -ar 44100 \
     -y "$work/cava.fifo" &
-feeder=$!
+writer=$!
 sleep "$settle"
 kill -0 "$cava_pid" 2>/dev/null || { echo "live_cpu: cava did not start" >&2; exit 1; }
 play_before=$(cpu_seconds "/proc/$player")
@@ -125,9 +125,9 @@ wait "$player" || { echo "live_cpu: play failed:" >&2; cat "$work/play.log" >&2;
 player=
 shown=$(per_second "$play_before" "$play_after" "$seconds")
 cava=$(per_second "$cava_before" "$cava_after" "$seconds")
-kill "$feeder" 2>/dev/null || true
-wait "$feeder" 2>/dev/null || true
-feeder=
+kill "$writer" 2>/dev/null || true
+wait "$writer" 2>/dev/null || true
+writer=
 tmux -L "$socket" kill-server 2>/dev/null || true
 
 # Hidden: the window unmapped after a second, measured over the next ten.

@@ -1,4 +1,4 @@
-// BandAnalyzers on several threads at once, as the live feeder's and other
+// BandAnalyzers on several threads at once, as the live frame hook's and other
 // threads' are: each thread keeps making and dropping analyzers (FFT plans)
 // while the others measure, and every measurement must equal the one made
 // on this thread alone.
