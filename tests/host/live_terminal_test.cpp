@@ -38,7 +38,9 @@ public:
     bool Started() const { return started_; }
 
     // Types `line` and Return.
-    bool Enter(const std::string& line) { return Run({"send-keys", "-l", line}) && Run({"send-keys", "Enter"}); }
+    bool Enter(const std::string& line) {
+        return Run({"send-keys", "-l", line}) && Run({"send-keys", "Enter"});
+    }
     // Presses keys by tmux's names ("C-z", "Right", "q").
     bool Press(const std::string& keys) { return Run({"send-keys", keys}); }
 
@@ -91,7 +93,8 @@ protected:
     // The command line of `pyrewick ARGUMENTS` with the test's settings,
     // which prints "exit=STATUS" when it ends.
     std::string Command(const std::string& arguments) const {
-        return std::string(kProgram) + " " + arguments + " --settings-dir " + dir.Path().string() + "; echo exit=$?";
+        return std::string(kProgram) + " " + arguments + " --settings-dir " + dir.Path().string() +
+               "; echo exit=$?";
     }
 
     // `pyrewick play` for 30 s with the test's settings, alone.
@@ -153,7 +156,8 @@ TEST_F(LiveTerminalTest, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
     EXPECT_TRUE(shell_->WaitFor("/ 0:30")) << shell_->Screen();
     // A single key, with no Return, is read again.
     shell_->Press("q");
-    EXPECT_TRUE(shell_->WaitFor("\n\\$\\s*$")) << "the prompt, on the status line's row: " << shell_->Screen();
+    EXPECT_TRUE(shell_->WaitFor("\n\\$\\s*$"))
+        << "the prompt, on the status line's row: " << shell_->Screen();
     shell_->Enter("echo exit=$?");
     EXPECT_TRUE(shell_->WaitFor("exit=0")) << shell_->Screen();
     EXPECT_TRUE(TerminalIsCooked()) << shell_->Screen();
@@ -174,12 +178,14 @@ TEST_F(LiveTerminalTest, WithoutASoundCardStandardErrorHasOurOneLine) {
     ASSERT_TRUE(shell_->Enter(noCard + Command("play --seconds 1 2>" + errors)));
     ASSERT_TRUE(shell_->WaitFor("exit=0")) << shell_->Screen();
     const std::string played = ReadText(errors);
-    EXPECT_TRUE(std::regex_match(played, std::regex("pyrewick play: warning: no audio output [^\n]*\n"))) << played;
+    EXPECT_TRUE(std::regex_match(played, std::regex("pyrewick play: warning: no audio output [^\n]*\n")))
+        << played;
 
     ASSERT_TRUE(shell_->Enter("clear; " + noCard + Command("listen 2>" + errors)));
     ASSERT_TRUE(shell_->WaitFor("exit=2")) << shell_->Screen();
     const std::string listened = ReadText(errors);
-    EXPECT_TRUE(std::regex_match(listened, std::regex("pyrewick listen: [^\n]*sound server[^\n]*--list-devices'\n")))
+    EXPECT_TRUE(
+        std::regex_match(listened, std::regex("pyrewick listen: [^\n]*sound server[^\n]*--list-devices'\n")))
         << listened;
 
     ASSERT_TRUE(shell_->Enter("clear; " + noCard + Command("play --seconds 1 --verbose 2>" + errors)));

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/live/AudibleTimeline.h"
 #include "host/live/AudioDevices.h"
+#include "host/live/StatusLine.h"
 #include "host/live/TerminalKeys.h"
 
 namespace {
@@ -110,11 +112,20 @@ TEST(PlaySource, ShowsTheClipAtThePlaybackPositionAndFollowsTheKeys) {
     playback->SeekTo(0);
     source->SeekBy(5'000'000);
     EXPECT_EQ(playback->PositionFrames(), 5 * kRate);
+    EXPECT_EQ(source->Status(), "0:05 / 0:12  paused");
     source->SeekBy(-8'000'000);
     EXPECT_EQ(playback->PositionFrames(), 0);
     EXPECT_FALSE(source->Ended());
     source->SeekBy(60'000'000);
     EXPECT_TRUE(source->Ended());
+    source->TogglePause();
+    EXPECT_EQ(source->Status(), "0:12 / 0:12  seeking to 0:12");
+}
+
+TEST(StatusLine, ClockTextHasHoursOnlyFromAnHourOn) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0:00"}, {65, "1:05"}, {3599, "59:59"}, {3600, "1:00:00"}, {36'125, "10:02:05"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(host::ClockText(seconds), text) << seconds;
 }
 
 // A capture device that has heard a steady sine.
@@ -141,8 +152,10 @@ TEST(ListenSource, ShowsTheNewestCapturedSoundAndPausesOnly) {
     EXPECT_EQ(LoudestBand(levels), BandOf(3000));
     source->SeekBy(5'000'000);
     EXPECT_FALSE(source->Ended());
+    EXPECT_EQ(source->Status(), "listening to sine  0:00");
     source->TogglePause();
     EXPECT_FALSE(source->Levels(&levels));
+    EXPECT_EQ(source->Status(), "listening to sine  0:00  paused");
     source->TogglePause();
     EXPECT_TRUE(source->Levels(&levels));
 }
