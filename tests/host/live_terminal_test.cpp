@@ -70,12 +70,7 @@ private:
 class LiveTerminalTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!test::RunProgram({"tmux", "-V"}).out.starts_with("tmux")) return;
-        display_ = new live::VirtualDisplay;
-        if (!display_->Start()) {
-            delete display_;
-            display_ = nullptr;
-        }
+        if (test::RunProgram({"tmux", "-V"}).out.starts_with("tmux")) display_ = live::StartVirtualDisplay();
     }
     static void TearDownTestSuite() {
         delete display_;

@@ -109,6 +109,15 @@ private:
     std::string display_;
 };
 
+// A started virtual display for a test suite to share, or null when none
+// could be started.
+inline VirtualDisplay* StartVirtualDisplay() {
+    auto* display = new VirtualDisplay;
+    if (display->Start()) return display;
+    delete display;
+    return nullptr;
+}
+
 // Runs an X tool on `display` and returns what it printed, or nullopt when
 // it failed.
 inline std::optional<std::string> Tool(const VirtualDisplay& display, const std::vector<std::string>& argv) {

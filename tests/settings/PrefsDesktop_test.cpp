@@ -36,12 +36,7 @@ constexpr int kDisplayY = 440;
 
 class LivePrefsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        display_ = new live::VirtualDisplay;
-        if (display_->Start()) return;
-        delete display_;
-        display_ = nullptr;
-    }
+    static void SetUpTestSuite() { display_ = live::StartVirtualDisplay(); }
     static void TearDownTestSuite() {
         delete display_;
         display_ = nullptr;
