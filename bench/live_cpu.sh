@@ -11,7 +11,8 @@
 # unmapped. The target: `play` shown at most half of cava.
 #
 # usage: bench/live_cpu.sh [BUILD_DIR] [SECONDS]   (defaults: build, 20)
-# Installs cava and tmux when they are missing (apt-get, as root).
+# Installs cava and tmux when they are missing (apt-get, through sudo unless
+# run as root).
 set -euo pipefail
 
 build=${1:-build}
@@ -25,8 +26,10 @@ install_missing() {
     for tool in cava tmux; do command -v "$tool" >/dev/null 2>&1 || missing+=("$tool"); done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "live_cpu: installing ${missing[*]}" >&2
-    apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null ||
-        { apt-get update >/dev/null && apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null; }
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 install_missing
 for tool in Xvfb xdotool ffmpeg cava tmux; do
