@@ -116,7 +116,7 @@ ffmpeg -nostdin -loglevel error -re -stream_loop -1 -i "$work/demo.mkv" -vn -f s
     -y "$work/cava.fifo" &
 writer=$!
 sleep "$settle"
-kill -0 "$cava_pid" 2>/dev/null || { echo "live_cpu: cava did not start" >&2; exit 1; }
+[ "$(cat "/proc/$cava_pid/comm" 2>/dev/null)" = cava ] || { echo "live_cpu: cava did not start" >&2; exit 1; }
 play_before=$(cpu_seconds "/proc/$player")
 cava_before=$(cpu_seconds "/proc/$cava_pid")
 thread_table "$player" >"$work/threads.before"
