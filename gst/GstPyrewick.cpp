@@ -83,12 +83,20 @@ std::string AddOnPath() {
     return (here / "vis_Pyrewick.so").string();
 }
 
+// `mode` as render's `--set` takes it: mode=rings, bars, flames or wave.
+std::string ModeAssignment(gint mode) {
+    auto* modes = static_cast<GEnumClass*>(g_type_class_ref(ModeType()));
+    const std::string assignment = std::string("mode=") + g_enum_get_value(modes, mode)->value_nick;
+    g_type_class_unref(modes);
+    return assignment;
+}
+
 gstpyrewick::SessionSettings ReadProperties(GstPyrewick* self) {
     gstpyrewick::SessionSettings settings;
     GST_OBJECT_LOCK(self);
     if (self->settingsDir) settings.settingsDirectory = self->settingsDir;
-    if (self->settings) settings.settingsFile = self->settings;
-    if (self->mode != kSavedMode) settings.mode = self->mode;
+    if (self->settings) settings.request.file = self->settings;
+    if (self->mode != kSavedMode) settings.request.assignments.push_back(ModeAssignment(self->mode));
     if (self->clockStart != kRealClock) settings.clockStart = self->clockStart;
     GST_OBJECT_UNLOCK(self);
     settings.addOnPath = AddOnPath();
@@ -97,9 +105,13 @@ gstpyrewick::SessionSettings ReadProperties(GstPyrewick* self) {
 
 bool StartRun(GstPyrewick* self) {
     gstpyrewick::Session::Refusal refusal = gstpyrewick::Session::Refusal::None;
+    std::string warning;
     std::string error;
     std::unique_ptr<gstpyrewick::Session> session =
-        gstpyrewick::Session::Start(ReadProperties(self), &refusal, &error);
+        gstpyrewick::Session::Start(ReadProperties(self), &refusal, &warning, &error);
+    if (!warning.empty())
+        GST_ELEMENT_WARNING(self, RESOURCE, OPEN_READ, ("The saved settings are not used."),
+                            ("%s", warning.c_str()));
     if (!session) {
         switch (refusal) {
             case gstpyrewick::Session::Refusal::Busy:
@@ -236,9 +248,11 @@ void InstallProperties(GObjectClass* objectClass) {
             nullptr, kPropertyFlags));
     g_object_class_install_property(
         objectClass, PROP_SETTINGS,
-        g_param_spec_string("settings", "Settings file",
-                            "Settings file used instead of the one in settings-dir; read, never written",
-                            nullptr, kPropertyFlags));
+        g_param_spec_string(
+            "settings", "Settings file",
+            "Settings file as text (its keys over settings-dir's) or binary (all of them); read, never "
+            "written",
+            nullptr, kPropertyFlags));
     g_object_class_install_property(
         objectClass, PROP_MODE,
         g_param_spec_enum("mode", "Display mode", "Display mode, or the one the settings saved", ModeType(),
@@ -320,4 +334,4 @@ static gboolean plugin_init(GstPlugin* plugin) {
 }
 
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, pyrewick, "Pyre Wick music spectrum visualiser",
-                  plugin_init, PYREWICK_VERSION, "unknown", "Pyre Wick", "https://pyrewick.invalid")
+                  plugin_init, PYREWICK_VERSION, "GPL", "Pyre Wick", "https://pyrewick.invalid")

@@ -53,23 +53,26 @@ Session::Claim::~Claim() {
 }
 
 std::unique_ptr<Session> Session::Start(const SessionSettings& settings, Refusal* refusal,
-                                        std::string* error) {
+                                        std::string* warning, std::string* error) {
     kit::HeadlessScreen* screen = ClaimScreen(settings.clockStart.value_or(RealClock()), refusal, error);
     if (!screen) return nullptr;
     std::unique_ptr<Session> session(new Session);
     session->screen_ = screen;
-    if (!session->Open(settings, refusal, error)) return nullptr;
+    if (!session->Open(settings, refusal, warning, error)) return nullptr;
     return session;
 }
 
-bool Session::Open(const SessionSettings& settings, Refusal* refusal, std::string* error) {
+bool Session::Open(const SessionSettings& settings, Refusal* refusal, std::string* warning,
+                   std::string* error) {
     std::string directory = settings.settingsDirectory;
     if (directory.empty()) directory = host::SettingsDirectoryPath(error);
-    if (directory.empty() && settings.settingsFile.empty()) {
+    // A named settings file needs no saved ones: it then goes onto the defaults.
+    if (directory.empty() && settings.request.file.empty()) {
         *refusal = Refusal::Settings;
         return false;
     }
-    if (!settings_.Make(directory, settings.settingsFile, settings.mode, error)) {
+    // Always a private copy: the add-on saves its file when it is cleaned up.
+    if (!settings_.PreparePrivate(directory, settings.request, warning, error)) {
         *refusal = Refusal::Settings;
         return false;
     }

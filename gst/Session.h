@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "gst/PrivateSettings.h"
 #include "host/addon/PluginHost.h"
 #include "host/analysis/SpectrumAnalyzer.h"
+#include "host/settings/RunSettings.h"
 
 class BWindow;
 namespace kit {
@@ -29,8 +29,7 @@ inline constexpr int kPictureHeight = 116;
 
 struct SessionSettings {
     std::string settingsDirectory;      // empty: the one `pyrewick` uses
-    std::string settingsFile;           // empty: the file in settingsDirectory
-    std::optional<int32_t> mode;        // unset: the saved one
+    host::RunSettingsRequest request;   // the `settings` file and the `mode`, as render takes them
     std::optional<int64_t> clockStart;  // unset: the real clock now
     std::string addOnPath;
 };
@@ -43,9 +42,10 @@ public:
     // Claims the process's screen and clock, copies the settings, then loads
     // and starts the add-on. Null with *refusal and *error set when another
     // session runs (Busy), the settings cannot be read or copied, or the
-    // add-on does not start. Any thread.
+    // add-on does not start. *warning is set when the saved settings cannot
+    // be used (the defaults are). Any thread.
     static std::unique_ptr<Session> Start(const SessionSettings& settings, Refusal* refusal,
-                                          std::string* error);
+                                          std::string* warning, std::string* error);
     // Cleans the add-on up, deletes it, removes the private copy and gives
     // the claim back. The thread that started it, or one after it.
     ~Session() = default;
@@ -71,11 +71,11 @@ private:
     };
 
     Session() = default;
-    bool Open(const SessionSettings& settings, Refusal* refusal, std::string* error);
+    bool Open(const SessionSettings& settings, Refusal* refusal, std::string* warning, std::string* error);
 
     Claim claim_;
     kit::HeadlessScreen* screen_ = nullptr;
-    PrivateSettings settings_;
+    host::RunSettings settings_;
     host::PluginHost host_;
     BWindow* window_ = nullptr;
 };

@@ -52,7 +52,13 @@ bool RunSettings::Prepare(const std::string& savedDirectory, const RunSettingsRe
                           std::string* warning, std::string* error) {
     directory_ = savedDirectory;
     if (request.Empty()) return true;
-    Settings settings = ReadSavedSettings(savedDirectory, warning);
+    return PreparePrivate(savedDirectory, request, warning, error);
+}
+
+bool RunSettings::PreparePrivate(const std::string& savedDirectory, const RunSettingsRequest& request,
+                                 std::string* warning, std::string* error) {
+    Settings settings =
+        savedDirectory.empty() ? DefaultSettings() : ReadSavedSettings(savedDirectory, warning);
     if (!request.file.empty() && !ApplySettingsFile(request.file, &settings, error)) return false;
     if (!ApplyAssignments(request, &settings, error)) return false;
     std::string made = TemporaryRoot() + "/pyrewick-settings-XXXXXX";

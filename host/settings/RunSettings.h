@@ -38,6 +38,11 @@ public:
     // does not read, or the directory cannot be made.
     bool Prepare(const std::string& savedDirectory, const RunSettingsRequest& request, std::string* warning,
                  std::string* error);
+    // As Prepare, but into a private directory even for an empty request,
+    // for a host whose add-on must never save into `savedDirectory`. An
+    // empty `savedDirectory` starts from the defaults.
+    bool PreparePrivate(const std::string& savedDirectory, const RunSettingsRequest& request,
+                        std::string* warning, std::string* error);
 
     // The settings directory to hand the add-on.
     const std::string& Directory() const { return directory_; }

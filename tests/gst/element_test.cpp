@@ -90,18 +90,21 @@ TEST_F(Element, FramesAreWhatRenderShowsInTheWindow) {
 
 TEST_F(Element, ModeAndSettingsFileChooseTheLookAsRenderDoes) {
     // render saves the defaults (flames) on its way out; the same file with
-    // bars selected is the look both properties must give.
+    // bars selected is the look each choice must give.
     test::RenderWindow(song, {"--frames", "1", "--settings-dir", settings.Path()}, scratch);
     test::Bytes bars = test::ReadFile(settings.Path() / "vis_Pyrewick Preferences");
     ASSERT_EQ(bars.size(), 181u);
     bars[17] = 1;
     test::TempDir barsDir;
     barsDir.WriteFile("vis_Pyrewick Preferences", bars);
+    const std::string barsText = "# over the saved settings\nmode = bars\n";
+    barsDir.WriteFile("bars.txt", test::Bytes(barsText.begin(), barsText.end()));
     const auto pictures =
         test::RenderWindow(song, {"--clock-start", kClockStart, "--settings-dir", barsDir.Path()}, scratch);
     const std::string properties[] = {
         SettingsDir() + " mode=bars",
         "settings=\"" + barsDir.PathOf("vis_Pyrewick Preferences") + "\"",
+        SettingsDir() + " settings=\"" + barsDir.PathOf("bars.txt") + "\"",
     };
     for (const std::string& chosen : properties) {
         SCOPED_TRACE(chosen);

@@ -38,7 +38,7 @@ TEST_F(Programs, InspectShowsTheClassAndEveryPropertyWithItsBlurb) {
     ASSERT_EQ(run.status, 0) << run.err;
     const char* expected[] = {"Klass                    Visualization",
                               "settings-dir        : Directory whose settings file is used",
-                              "settings            : Settings file used instead",
+                              "settings            : Settings file as text",
                               "mode                : Display mode",
                               "(-1): saved",
                               "clock-start         : First reading of the visualiser's clock",
