@@ -2,9 +2,14 @@
 # Sets Pyre Wick up on Debian 12 from nothing: installs the Debian packages
 # that are missing, configures and builds (Release unless BUILD_TYPE says
 # otherwise), then runs what was asked:
-#   ./setup.sh          set up and build only
-#   ./setup.sh demo     set up, build and render the demo song to out/demo.mp4
-#   ./setup.sh test     set up, build and run every test
+#   ./setup.sh                  set up and build everything
+#   ./setup.sh demo             set up, build the program, the add-on and the
+#                               kit, and render the demo song to out/demo.mp4
+#   ./setup.sh test             set up, build everything and run every test
+#   ./setup.sh install [PREFIX] set up, build and install into PREFIX
+#                               (default /usr/local)
+#   ./setup.sh package          set up, build in build-package/ and write the
+#                               Debian package out/pyrewick_VERSION_amd64.deb
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -18,6 +23,7 @@ PACKAGES=(
   ffmpeg xvfb xfonts-base xdotool x11-apps x11-utils imagemagick libx11-dev tmux
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
+  desktop-file-utils lintian
 )
 
 install_missing_packages() {
@@ -33,9 +39,10 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# build [TARGET...]: configures and builds the targets named, else all.
 build() {
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${CMAKE_ARGS:-}
-  cmake --build "$BUILD_DIR"
+  cmake --build "$BUILD_DIR" ${1:+--target "$@"}
 }
 
 run_demo() {
@@ -48,11 +55,34 @@ run_tests() {
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 }
 
+# install_into PREFIX: through sudo when PREFIX cannot be written otherwise.
+install_into() {
+  local prefix=$1 parent=$1 sudo=()
+  while [ ! -e "$parent" ]; do parent=$(dirname "$parent"); done
+  [ -w "$parent" ] || sudo=(sudo)
+  "${sudo[@]}" cmake --install "$BUILD_DIR" --prefix "$prefix"
+  echo "setup: installed into $prefix (the list of files is $BUILD_DIR/install_manifest.txt)"
+}
+
+# The package is built apart, for the prefix /usr, without tests.
+make_package() {
+  local dir=build-package
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DPYREWICK_TESTS=OFF -DPYREWICK_BENCH=OFF ${CMAKE_ARGS:-}
+  cmake --build "$dir" --target pyrewick_installed
+  rm -f "$dir"/package/pyrewick_*.deb
+  cpack --config "$dir/CPackConfig.cmake" -B "$dir/package"
+  mkdir -p out
+  mv "$dir"/package/pyrewick_*.deb out/
+  echo "setup: wrote $(ls out/pyrewick_*_amd64.deb)"
+}
+
 install_missing_packages
-build
 case "${1:-}" in
-  "") ;;
-  demo) run_demo ;;
-  test) run_tests ;;
-  *) echo "usage: ./setup.sh [demo|test]" >&2; exit 2 ;;
+  "") build ;;
+  demo) build pyrewick vis_Pyrewick && run_demo ;;
+  test) build && run_tests ;;
+  install) build pyrewick_installed && install_into "${2:-/usr/local}" ;;
+  package) make_package ;;
+  *) echo "usage: ./setup.sh [demo|test|install [PREFIX]|package]" >&2; exit 2 ;;
 esac

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "host/addon/AddOnLocation.h"
 #include "kit/app/Looper.h"
 #include "kit/support/Locker.h"
 
@@ -119,7 +120,7 @@ std::string PluginHost::DefaultAddOnPath() {
     if (length <= 0) return "vis_Pyrewick.so";
     std::string path(buffer, static_cast<size_t>(length));
     const size_t slash = path.rfind('/');
-    return path.substr(0, slash + 1) + "vis_Pyrewick.so";
+    return LocateAddOn(path.substr(0, slash + 1));
 }
 
 }  // namespace host

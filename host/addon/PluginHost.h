@@ -40,7 +40,8 @@ public:
     // Cleanup, then delete the plug-in. Call once; the host thread.
     void Close();
 
-    // The add-on next to the running program.
+    // The add-on beside the running program, or in the private library
+    // folder of an installed one (LocateAddOn).
     static std::string DefaultAddOnPath();
 
 private:

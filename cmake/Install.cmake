@@ -1,0 +1,40 @@
+# What `cmake --install` puts where; cmake/InstallLayout.cmake tells the
+# layout and the RUNPATHs.
+
+# The program, then the add-on and the kit beside each other in the private
+# directory.
+set(private_targets vis_Pyrewick pyrewick_kit)
+if(TARGET pyrewick_kit_sdl)
+  list(APPEND private_targets pyrewick_kit_sdl)
+endif()
+pyrewick_private_runpath(pyrewick ${CMAKE_INSTALL_BINDIR})
+foreach(target ${private_targets})
+  pyrewick_private_runpath(${target} ${PYREWICK_PRIVATE_LIBDIR})
+endforeach()
+install(TARGETS pyrewick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${private_targets} LIBRARY DESTINATION ${PYREWICK_PRIVATE_LIBDIR})
+add_dependencies(pyrewick_installed pyrewick ${private_targets})
+
+# The program looks for the add-on beside itself (the build tree), then here.
+pyrewick_relative_dir(addon_dir ${CMAKE_INSTALL_BINDIR} ${PYREWICK_PRIVATE_LIBDIR})
+target_compile_definitions(pyrewick_host PRIVATE PYREWICK_ADDON_DIR="${addon_dir}")
+
+# The desktop: an entry for "Open With" and the icon at three sizes.
+install(FILES packaging/pyrewick.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 48 128 256)
+  install(FILES packaging/icons/pyrewick-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME pyrewick.png)
+endforeach()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/presets)
+  install(DIRECTORY presets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pyrewick/presets)
+endif()
+
+# The documents, with the change log compressed as Debian keeps them.
+set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+                   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
+                   DEPENDS packaging/changelog VERBATIM)
+add_custom_target(pyrewick_changelog ALL DEPENDS ${changelog})
+add_dependencies(pyrewick_installed pyrewick_changelog)
+install(FILES README.md COPYING packaging/copyright ${changelog} DESTINATION ${PYREWICK_DOCDIR})

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Checks an installed Pyre Wick: every file in its place, binaries that find
+# their libraries only relative to themselves, a valid desktop entry, icons of
+# the sizes their folders say, and a program that runs from there.
+#
+#   tests/install/check_install.sh [--hardened] [--foreign DIR]... PREFIX
+#   tests/install/check_install.sh [--hardened] [--foreign DIR]... --install-from BUILD_DIR
+#
+# --install-from  install BUILD_DIR into a fresh prefix of its own first, and
+#                 check that
+# --hardened   also require the hardening of an optimised build: PIE, stack
+#              protector, fortified libc calls, RELRO with BIND_NOW
+# --foreign    a directory (the source or build tree) that no installed file
+#              may name
+set -euo pipefail
+
+usage="usage: check_install.sh [--hardened] [--foreign DIR]... PREFIX | --install-from BUILD_DIR"
+hardened=false
+foreign=()
+build=
+while [ $# -gt 1 ]; do
+    case "$1" in
+        --hardened) hardened=true ;;
+        --foreign) foreign+=("$2"); shift ;;
+        --install-from) build=$2; shift ;;
+        *) break ;;
+    esac
+    shift
+done
+if [ -n "$build" ]; then
+    prefix=$(mktemp -d)
+    trap 'rm -rf "$prefix"' EXIT
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+else
+    prefix=${1:?$usage}
+fi
+failures=0
+fail() {
+    echo "check_install: $*" >&2
+    failures=$((failures + 1))
+}
+
+check_files() {
+    local private
+    private=$(cd "$prefix" && find . -path '*/pyrewick/vis_Pyrewick.so' -printf '%h\n' | sed 's|^\./||')
+    [ -n "$private" ] || fail "no private library folder <libdir>/pyrewick with the add-on"
+    local expected=(
+        bin/pyrewick
+        "$private"/vis_Pyrewick.so "$private"/libpyrewick_kit.so "$private"/libpyrewick_kit_sdl.so
+        share/applications/pyrewick.desktop
+        share/doc/pyrewick/README.md share/doc/pyrewick/COPYING share/doc/pyrewick/copyright
+        share/doc/pyrewick/changelog.gz
+    )
+    for size in 48 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/pyrewick.png"); done
+    for file in "${expected[@]}"; do
+        [ -f "$prefix/$file" ] || fail "missing $file"
+    done
+}
+
+is_elf() { [ "$(head -c 4 "$1" | od -An -c | tr -d ' ')" = '177ELF' ]; }
+
+# check_binary FILE: its search paths, and in a hardened build its hardening.
+check_binary() {
+    local file=$1 name=${1#"$prefix"/} dynamic
+    dynamic=$(readelf -d "$file")
+    local path
+    while read -r path; do
+        [[ "$path" == '$ORIGIN'* ]] || fail "$name searches $path"
+    done < <(sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p' <<<"$dynamic" | tr ':' '\n' | grep -v '^$' || true)
+    $hardened || return 0
+    grep -q 'BIND_NOW\|Flags:.* NOW' <<<"$dynamic" || fail "$name is not bound at load time (BIND_NOW)"
+    grep -q GNU_RELRO <<<"$(readelf -lW "$file")" || fail "$name has no RELRO segment"
+    grep -q '__stack_chk_fail' <<<"$(nm -D --undefined-only "$file")" || fail "$name has no stack protector"
+}
+
+check_binaries() {
+    local file
+    while IFS= read -r -d '' file; do
+        is_elf "$file" && check_binary "$file"
+    done < <(find "$prefix" -type f -print0)
+    # Not every library calls a libc function that fortifying checks; the
+    # program does.
+    if $hardened; then
+        grep -q 'DYN (Position-Independent Executable' <<<"$(readelf -h "$prefix/bin/pyrewick")" ||
+            fail "bin/pyrewick is not position-independent"
+        grep -q '__[a-z_]*_chk@' <<<"$(nm -D --undefined-only "$prefix/bin/pyrewick")" ||
+            fail "bin/pyrewick calls no fortified libc function"
+    fi
+}
+
+check_desktop() {
+    local entry=$prefix/share/applications/pyrewick.desktop
+    desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+    grep -qx 'Exec=pyrewick play %f' "$entry" || fail "the desktop entry does not open 'pyrewick play %f'"
+    grep -q '^MimeType=audio/' "$entry" || fail "the desktop entry names no audio types"
+    local size actual
+    for size in 48 128 256; do
+        [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/pyrewick.png" ] || continue
+        actual=$(identify -format "%wx%h" "$prefix/share/icons/hicolor/${size}x${size}/apps/pyrewick.png")
+        [ "$actual" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $actual"
+    done
+}
+
+check_foreign_paths() {
+    local dir file
+    for dir in "${foreign[@]}"; do
+        while IFS= read -r file; do
+            fail "${file#"$prefix"/} names $dir"
+        done < <(grep -rlaF "$dir" "$prefix" || true)
+    done
+}
+
+# The program from the prefix, in a directory of its own with its own home.
+check_program() {
+    local work
+    work=$(mktemp -d)
+    (cd "$work" && env -u XDG_CONFIG_HOME HOME="$work" "$prefix/bin/pyrewick" --help) >"$work/help" ||
+        fail "pyrewick --help failed"
+    grep -q render "$work/help" || fail "pyrewick --help names no render command"
+    (cd "$work" && env -u XDG_CONFIG_HOME HOME="$work" "$prefix/bin/pyrewick" render --frames 30 --quiet -o x.png) ||
+        fail "pyrewick render -o x.png failed"
+    [ "$(identify -format '%wx%h' "$work/x.png" 2>/dev/null)" = 276x116 ] || fail "render wrote no 276 x 116 picture"
+    rm -rf "$work"
+}
+
+check_files
+check_binaries
+check_desktop
+check_foreign_paths
+check_program
+[ "$failures" -eq 0 ] || exit 1
+echo "check_install: $prefix is complete"
