@@ -46,4 +46,10 @@ in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$packag
 echo "check_package: the installed program"
 in_root pyrewick --help >/dev/null
 in_root sh -c 'cd /tmp && pyrewick render --frames 30 --quiet -o x.png && test -s x.png'
+if grep -q '/gstreamer-1\.0/.*\.so$' <<<"$(dpkg-deb -c "$package")"; then
+    echo "check_package: the GStreamer element"
+    in_root apt-get install -y -qq --no-install-recommends gstreamer1.0-tools >>"$work/apt.log" 2>&1 ||
+        { tail -20 "$work/apt.log"; exit 1; }
+    in_root gst-inspect-1.0 pyrewick >/dev/null
+fi
 echo "check_package: $(basename "$package") installs and runs in a clean Debian 12"
