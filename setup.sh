@@ -39,10 +39,29 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build [TARGET...]: configures and builds the targets named, else all.
+# configure [CMAKE_ARGUMENT...]: configures BUILD_DIR as BUILD_TYPE.
+configure() {
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${CMAKE_ARGS:-} "$@"
+}
+
+# build [TARGET...]: builds the targets named, else all.
 build() {
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${CMAKE_ARGS:-}
   cmake --build "$BUILD_DIR" ${1:+--target "$@"}
+}
+
+# install_into PREFIX: configured for PREFIX, so that the paths the build
+# writes into its files (the manual's) are the installed ones; through sudo
+# when PREFIX cannot be written otherwise.
+install_into() {
+  local prefix parent sudo=()
+  prefix=$(realpath -m "$1")
+  configure -DCMAKE_INSTALL_PREFIX="$prefix"
+  build pyrewick_installed
+  parent=$prefix
+  while [ ! -e "$parent" ]; do parent=$(dirname "$parent"); done
+  [ -w "$parent" ] || sudo=(sudo)
+  "${sudo[@]}" cmake --install "$BUILD_DIR"
+  echo "setup: installed into $prefix (the list of files is $BUILD_DIR/install_manifest.txt)"
 }
 
 run_demo() {
@@ -55,34 +74,24 @@ run_tests() {
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 }
 
-# install_into PREFIX: through sudo when PREFIX cannot be written otherwise.
-install_into() {
-  local prefix=$1 parent=$1 sudo=()
-  while [ ! -e "$parent" ]; do parent=$(dirname "$parent"); done
-  [ -w "$parent" ] || sudo=(sudo)
-  "${sudo[@]}" cmake --install "$BUILD_DIR" --prefix "$prefix"
-  echo "setup: installed into $prefix (the list of files is $BUILD_DIR/install_manifest.txt)"
-}
-
-# The package is built apart, for the prefix /usr, without tests.
+# The package is built apart, in Release for the prefix /usr, without tests.
 make_package() {
-  local dir=build-package
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DPYREWICK_TESTS=OFF -DPYREWICK_BENCH=OFF ${CMAKE_ARGS:-}
-  cmake --build "$dir" --target pyrewick_installed
-  rm -f "$dir"/package/pyrewick_*.deb
-  cpack --config "$dir/CPackConfig.cmake" -B "$dir/package"
+  local BUILD_DIR=build-package BUILD_TYPE=Release
+  configure -DCMAKE_INSTALL_PREFIX=/usr -DPYREWICK_TESTS=OFF -DPYREWICK_BENCH=OFF
+  build pyrewick_installed
+  rm -f "$BUILD_DIR"/package/pyrewick_*.deb
+  cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$BUILD_DIR/package"
   mkdir -p out
-  mv "$dir"/package/pyrewick_*.deb out/
+  mv "$BUILD_DIR"/package/pyrewick_*.deb out/
   echo "setup: wrote $(ls out/pyrewick_*_amd64.deb)"
 }
 
 install_missing_packages
 case "${1:-}" in
-  "") build ;;
-  demo) build pyrewick vis_Pyrewick && run_demo ;;
-  test) build && run_tests ;;
-  install) build pyrewick_installed && install_into "${2:-/usr/local}" ;;
+  "") configure && build ;;
+  demo) configure && build pyrewick vis_Pyrewick && run_demo ;;
+  test) configure && build && run_tests ;;
+  install) install_into "${2:-/usr/local}" ;;
   package) make_package ;;
   *) echo "usage: ./setup.sh [demo|test|install [PREFIX]|package]" >&2; exit 2 ;;
 esac
