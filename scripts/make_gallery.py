@@ -27,24 +27,41 @@ def preset_shots():
     return [(f"preset-{path.stem}", ["--settings", str(path)]) for path in sorted(PRESETS.glob("*.txt"))]
 
 
-def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def still_arguments(description: str, default_out: pathlib.Path):
+    """The built program and the output folder (made) that a script writing
+    stills is told, or their defaults."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--pyrewick", default=str(HERE.parent / "build" / "pyrewick"))
-    parser.add_argument("--out", default=str(HERE.parent / "docs" / "gallery"))
+    parser.add_argument("--out", default=str(default_out))
     args = parser.parse_args()
     out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
-    with tempfile.TemporaryDirectory() as work:
-        levels = pathlib.Path(work) / "gallery.levels"
-        subprocess.run([sys.executable, str(HERE / "make_levels.py"), str(levels), "--pulses", str(PULSES)],
+    return args.pyrewick, out
+
+
+class Stills:
+    """Renders last frames over the gallery's levels, each from the default
+    settings (no saved file) with the options it is given."""
+
+    def __init__(self, pyrewick: str, work: pathlib.Path):
+        self.pyrewick = pyrewick
+        self.levels = work / "gallery.levels"
+        subprocess.run([sys.executable, str(HERE / "make_levels.py"), str(self.levels), "--pulses", str(PULSES)],
                        check=True)
-        # No saved settings: each shot starts from the defaults.
-        settings = pathlib.Path(work) / "settings"
-        settings.mkdir()
+        self.settings = work / "settings"
+        self.settings.mkdir()
+
+    def render(self, output: pathlib.Path, options) -> None:
+        subprocess.run([self.pyrewick, "render", "--levels", str(self.levels), "--settings-dir", str(self.settings),
+                        "--clock-start", str(CLOCK_START), "--quiet", "-y", "-o", str(output), *options], check=True)
+
+
+def main() -> int:
+    pyrewick, out = still_arguments(__doc__.splitlines()[0], HERE.parent / "docs" / "gallery")
+    with tempfile.TemporaryDirectory() as work:
+        stills = Stills(pyrewick, pathlib.Path(work))
         for name, extra in SHOTS + preset_shots():
-            subprocess.run([args.pyrewick, "render", "--levels", str(levels), "--settings-dir", str(settings),
-                            "--clock-start", str(CLOCK_START), "--quiet", "-y", "-o", str(out / f"{name}.png"),
-                            *extra], check=True)
+            stills.render(out / f"{name}.png", extra)
             print(f"wrote {out / (name + '.png')}")
     return 0
 

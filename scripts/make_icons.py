@@ -8,17 +8,15 @@ clock start, around the tallest flame.
 Needs ImageMagick's `convert`.
 """
 
-import argparse
 import pathlib
 import subprocess
 import sys
 import tempfile
 
-from make_gallery import CLOCK_START, PULSES, settings_image
+from make_gallery import Stills, still_arguments
 
 HERE = pathlib.Path(__file__).resolve().parent
 SIZES = (48, 128, 256)
-FLAMES_MODE = 2
 # The shown frame is 276 x 116; the square starts where the tallest flame of
 # that frame sits in its middle.
 SQUARE = 116
@@ -26,21 +24,10 @@ LEFT = 37
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--pyrewick", default=str(HERE.parent / "build" / "pyrewick"))
-    parser.add_argument("--out", default=str(HERE.parent / "packaging" / "icons"))
-    args = parser.parse_args()
-    out = pathlib.Path(args.out)
-    out.mkdir(parents=True, exist_ok=True)
+    pyrewick, out = still_arguments(__doc__.splitlines()[0], HERE.parent / "packaging" / "icons")
     with tempfile.TemporaryDirectory() as work:
-        work = pathlib.Path(work)
-        levels = work / "icon.levels"
-        subprocess.run([sys.executable, str(HERE / "make_levels.py"), str(levels), "--pulses", str(PULSES)],
-                       check=True)
-        (work / "vis_Pyrewick Preferences").write_bytes(settings_image(FLAMES_MODE))
-        frame = work / "frame.png"
-        subprocess.run([args.pyrewick, "render", "--levels", str(levels), "--settings-dir", str(work),
-                        "--clock-start", str(CLOCK_START), "--quiet", "-y", "-o", str(frame)], check=True)
+        frame = pathlib.Path(work) / "frame.png"
+        Stills(pyrewick, pathlib.Path(work)).render(frame, ["--set", "mode=flames"])
         for size in SIZES:
             icon = out / f"pyrewick-{size}.png"
             # -strip leaves out the time stamps, so the same frame gives the
