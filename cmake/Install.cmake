@@ -38,3 +38,31 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(pyrewick_changelog ALL DEPENDS ${changelog})
 add_dependencies(pyrewick_installed pyrewick_changelog)
 install(FILES README.md COPYING packaging/copyright ${changelog} DESTINATION ${PYREWICK_DOCDIR})
+
+# The manual page and the shell completions, written by the built program's
+# own option table and --help (scripts/cli_files.py), so they cannot
+# disagree with it.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(cli_dir ${PROJECT_BINARY_DIR}/cli)
+set(cli_generator ${PROJECT_SOURCE_DIR}/scripts/cli_files.py)
+set(cli_run ${Python3_EXECUTABLE} ${cli_generator})
+set(cli_pyrewick --pyrewick $<TARGET_FILE:pyrewick>)
+add_custom_command(
+  OUTPUT ${cli_dir}/pyrewick.1 ${cli_dir}/pyrewick.1.gz ${cli_dir}/pyrewick.bash ${cli_dir}/_pyrewick
+         ${cli_dir}/pyrewick.fish
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${cli_dir}
+  COMMAND ${cli_run} man ${cli_pyrewick} --template ${PROJECT_SOURCE_DIR}/packaging/pyrewick.1.in
+          --set PRIVATE_LIBDIR=${CMAKE_INSTALL_FULL_LIBDIR}/pyrewick -o ${cli_dir}/pyrewick.1
+  COMMAND gzip -9nc ${cli_dir}/pyrewick.1 > ${cli_dir}/pyrewick.1.gz
+  COMMAND ${cli_run} bash ${cli_pyrewick} -o ${cli_dir}/pyrewick.bash
+  COMMAND ${cli_run} zsh ${cli_pyrewick} -o ${cli_dir}/_pyrewick
+  COMMAND ${cli_run} fish ${cli_pyrewick} -o ${cli_dir}/pyrewick.fish
+  DEPENDS pyrewick ${cli_generator} packaging/pyrewick.1.in
+  VERBATIM)
+add_custom_target(pyrewick_cli_files ALL DEPENDS ${cli_dir}/pyrewick.1.gz)
+add_dependencies(pyrewick_installed pyrewick_cli_files)
+install(FILES ${cli_dir}/pyrewick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${cli_dir}/pyrewick.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME pyrewick)
+install(FILES ${cli_dir}/_pyrewick DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${cli_dir}/pyrewick.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)

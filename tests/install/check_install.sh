@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks an installed Pyre Wick: every file in its place, binaries that find
 # their libraries only relative to themselves, a valid desktop entry, icons of
-# the sizes their folders say, and a program that runs from there.
+# the sizes their folders say, a manual page that man finds there, and a
+# program that runs from there.
 #
 #   tests/install/check_install.sh [--hardened] [--foreign DIR]... PREFIX
 #   tests/install/check_install.sh [--hardened] [--foreign DIR]... --install-from BUILD_DIR
@@ -50,6 +51,8 @@ check_files() {
         share/applications/pyrewick.desktop
         share/doc/pyrewick/README.md share/doc/pyrewick/COPYING share/doc/pyrewick/copyright
         share/doc/pyrewick/changelog.gz
+        share/man/man1/pyrewick.1.gz share/bash-completion/completions/pyrewick
+        share/zsh/vendor-completions/_pyrewick share/fish/vendor_completions.d/pyrewick.fish
     )
     for size in 48 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/pyrewick.png"); done
     for file in "${expected[@]}"; do
@@ -101,6 +104,10 @@ check_desktop() {
     done
 }
 
+check_manual() {
+    MANPATH="$prefix/share/man" man -w pyrewick >/dev/null 2>&1 || fail "man does not find pyrewick under $prefix"
+}
+
 check_foreign_paths() {
     local dir file
     for dir in "${foreign[@]}"; do
@@ -126,6 +133,7 @@ check_program() {
 check_files
 check_binaries
 check_desktop
+check_manual
 check_foreign_paths
 check_program
 [ "$failures" -eq 0 ] || exit 1

@@ -40,12 +40,18 @@ in_root() {
 
 echo "check_package: apt install ./$(basename "$package")"
 in_root apt-get update -qq
-in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$package")" >"$work/apt.log" 2>&1 ||
+# man-db as a user's system has it; the package only brings the page.
+in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$package")" man-db >"$work/apt.log" 2>&1 ||
     { tail -20 "$work/apt.log"; exit 1; }
 
 echo "check_package: the installed program"
 in_root pyrewick --help >/dev/null
 in_root sh -c 'cd /tmp && pyrewick render --frames 30 --quiet -o x.png && test -s x.png'
+in_root sh -c 'man -P cat pyrewick | grep -q "pyrewick render"'
+for completion in /usr/share/bash-completion/completions/pyrewick /usr/share/zsh/vendor-completions/_pyrewick \
+    /usr/share/fish/vendor_completions.d/pyrewick.fish; do
+    [ -s "$root$completion" ] || { echo "check_package: no $completion" >&2; exit 1; }
+done
 if grep -q '/gstreamer-1\.0/.*\.so$' <<<"$(dpkg-deb -c "$package")"; then
     echo "check_package: the GStreamer element"
     in_root apt-get install -y -qq --no-install-recommends gstreamer1.0-tools >>"$work/apt.log" 2>&1 ||
