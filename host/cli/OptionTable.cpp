@@ -25,7 +25,8 @@ constexpr OptionSpec kOptions[] = {
      "where the settings file lives (default: $XDG_CONFIG_HOME/pyrewick, else ~/.config/pyrewick, made "
      "with mode 0700)"},
     {OptionId::Plugin, "--plugin", "", "PATH", ValueKind::File, 0, 0, kAddOn,
-     "the add-on to load (default: vis_Pyrewick.so next to this program)"},
+     "the add-on to load (default: vis_Pyrewick.so beside this program, else in its private library folder "
+     "once installed)"},
     {OptionId::Zoom, "--zoom", "", "N", ValueKind::Integer, 1, 8, kAddOn,
      "draw the picture N times larger, pixels kept sharp"},
     {OptionId::Output, "--output", "-o", "FILE", ValueKind::File, 0, 0, kWriters,
