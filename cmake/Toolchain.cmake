@@ -5,20 +5,6 @@
 # pictures depend on it.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
-# Optimised builds harden as Debian hardens its own packages: stack
-# protector, checked libc calls, format checks, PIE (CMAKE_POSITION_INDEPENDENT_CODE)
-# and read-only relocations bound at load time. The sanitizers bring checks
-# of their own, which the fortified calls would hide from them.
-# PYREWICK_HARDENED: a condition, true where the hardening applies.
-if(PYREWICK_SANITIZE)
-  set(PYREWICK_HARDENED 0)
-else()
-  set(PYREWICK_HARDENED "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
-  add_compile_options("$<${PYREWICK_HARDENED}:-fstack-protector-strong;-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
-                      "$<${PYREWICK_HARDENED}:-Wformat;-Werror=format-security>")
-  add_link_options("$<${PYREWICK_HARDENED}:LINKER:-z,relro,-z,now>")
-endif()
-
 if(PYREWICK_SANITIZE)
   add_compile_options(-fsanitize=${PYREWICK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${PYREWICK_SANITIZE})
@@ -28,6 +14,18 @@ if(PYREWICK_SANITIZE)
   if(PYREWICK_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize=vptr)
   endif()
+  # The sanitizers check memory themselves; fortified calls would hide
+  # faults from them.
+  set(PYREWICK_HARDENED 0)
+else()
+  # Optimised builds harden as Debian hardens its own packages: stack
+  # protector, checked libc calls, format checks, PIE (from
+  # CMAKE_POSITION_INDEPENDENT_CODE) and relocations made read-only once
+  # bound at load time. PYREWICK_HARDENED: a condition, true where it applies.
+  set(PYREWICK_HARDENED "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  add_compile_options("$<${PYREWICK_HARDENED}:-fstack-protector-strong;-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
+                      "$<${PYREWICK_HARDENED}:-Wformat;-Werror=format-security>")
+  add_link_options("$<${PYREWICK_HARDENED}:LINKER:-z,relro,-z,now>")
 endif()
 
 # Warnings for the project's own targets.
