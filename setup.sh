@@ -23,7 +23,7 @@ PACKAGES=(
   ffmpeg xvfb xfonts-base xdotool x11-apps x11-utils imagemagick libx11-dev tmux
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
-  desktop-file-utils lintian man-db zsh fish
+  desktop-file-utils lintian man-db zsh fish tmux
 )
 
 install_missing_packages() {

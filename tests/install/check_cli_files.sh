@@ -3,15 +3,17 @@
 # the page renders without a warning from man and names every command and
 # option; bash and fish complete commands, each command's own options, and
 # files, folders or nothing where an option's argument or the AUDIO operand
-# goes; zsh reads its completion and registers it for pyrewick.
+# goes; zsh, typed at in a terminal (tmux), completes the same lines to the
+# same words (what it must not offer is left to the other two: a terminal
+# shows no sign that nothing more will come).
 #
 #   tests/install/check_cli_files.sh PYREWICK GENERATED_DIR
 #
 # GENERATED_DIR holds pyrewick.1, pyrewick.bash, _pyrewick and pyrewick.fish.
 set -euo pipefail
 
-pyrewick=${1:?usage: check_cli_files.sh PYREWICK GENERATED_DIR}
-generated=${2:?usage: check_cli_files.sh PYREWICK GENERATED_DIR}
+pyrewick=$(realpath "${1:?usage: check_cli_files.sh PYREWICK GENERATED_DIR}")
+generated=$(realpath "${2:?usage: check_cli_files.sh PYREWICK GENERATED_DIR}")
 failures=0
 fail() {
     echo "check_cli_files: $*" >&2
@@ -71,12 +73,28 @@ check_completion() {
     done
 }
 
+# zsh_offers LINE WORD: whether an interactive zsh shows WORD within 5 s of
+# a Tab after LINE.
+zsh_offers() {
+    local server=pyrewick-zsh-$$-$((++zsh_runs)) tries
+    tmux -L "$server" new-session -d -x 250 -y 50 "cd '$work' && env -i HOME='$work' TERM=xterm PATH='$PATH' zsh -f -i"
+    tmux -L "$server" send-keys "fpath=('$generated' \$fpath); autoload -U compinit; compinit -u -d '$work/zcompdump'; clear" Enter
+    tmux -L "$server" send-keys "$1" Tab
+    for ((tries = 0; tries < 50; tries++)); do
+        grep -qF -- "$2" <<<"$(tmux -L "$server" capture-pane -p)" && break
+        sleep 0.1
+    done
+    tmux -L "$server" kill-server
+    [ "$tries" -lt 50 ]
+}
+
+zsh_runs=0
 check_zsh() {
-    zsh -n "$generated/_pyrewick" || fail "zsh cannot read _pyrewick"
-    local registered
-    registered=$(zsh -fc 'fpath=("$1" $fpath); autoload -U compinit; compinit -u -d "$2/zcompdump"; print -r -- "$_comps[pyrewick]"' \
-        zsh "$generated" "$work")
-    [ "$registered" = _pyrewick ] || fail "zsh does not register _pyrewick for pyrewick (got '$registered')"
+    local case line wanted unwanted
+    for case in "${CASES[@]}"; do
+        IFS='|' read -r line wanted unwanted <<<"$case"
+        [ "$wanted" = - ] || zsh_offers "$line" "$wanted" || fail "zsh: '$line' does not offer $wanted"
+    done
 }
 
 check_manual
