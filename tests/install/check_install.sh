@@ -8,7 +8,7 @@
 #   tests/install/check_install.sh [--hardened] [--foreign DIR]... --install-from BUILD_DIR
 #
 # --install-from  install BUILD_DIR into a fresh prefix of its own first, and
-#                 check that
+#                 check that, and the search paths of the binaries built there
 # --hardened   also require the hardening of an optimised build: PIE, stack
 #              protector, fortified libc calls, RELRO with BIND_NOW
 # --foreign    a directory (the source or build tree) that no installed file
@@ -62,15 +62,21 @@ check_files() {
 
 is_elf() { [ "$(head -c 4 "$1" | od -An -c | tr -d ' ')" = '177ELF' ]; }
 
+# check_search_paths FILE NAME: every RPATH and RUNPATH entry of FILE is
+# relative to $ORIGIN.
+check_search_paths() {
+    local path
+    while read -r path; do
+        [[ "$path" == '$ORIGIN'* ]] || fail "$2 searches $path"
+    done < <(sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p' <<<"$(readelf -d "$1")" | tr ':' '\n' | grep -v '^$' || true)
+}
+
 # check_binary FILE: its search paths, and in a hardened build its hardening.
 check_binary() {
     local file=$1 name=${1#"$prefix"/} dynamic
-    dynamic=$(readelf -d "$file")
-    local path
-    while read -r path; do
-        [[ "$path" == '$ORIGIN'* ]] || fail "$name searches $path"
-    done < <(sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p' <<<"$dynamic" | tr ':' '\n' | grep -v '^$' || true)
+    check_search_paths "$file" "$name"
     $hardened || return 0
+    dynamic=$(readelf -d "$file")
     grep -q 'BIND_NOW\|Flags:.* NOW' <<<"$dynamic" || fail "$name is not bound at load time (BIND_NOW)"
     grep -q GNU_RELRO <<<"$(readelf -lW "$file")" || fail "$name has no RELRO segment"
     grep -q '__stack_chk_fail' <<<"$(nm -D --undefined-only "$file")" || fail "$name has no stack protector"
@@ -81,6 +87,13 @@ check_binaries() {
     while IFS= read -r -d '' file; do
         is_elf "$file" && check_binary "$file"
     done < <(find "$prefix" -type f -print0)
+    # The build tree's own binaries (program, libraries, tests) sit in its top
+    # folder.
+    if [ -n "$build" ]; then
+        while IFS= read -r -d '' file; do
+            is_elf "$file" && check_search_paths "$file" "the built ${file#"$build"/}"
+        done < <(find "$build" -maxdepth 1 -type f -print0)
+    fi
     # Not every library calls a libc function that fortifying checks; the
     # program does.
     if $hardened; then
