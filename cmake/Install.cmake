@@ -15,9 +15,14 @@ install(TARGETS pyrewick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${private_targets} LIBRARY DESTINATION ${PYREWICK_PRIVATE_LIBDIR})
 add_dependencies(pyrewick_installed pyrewick ${private_targets})
 
-# The program looks for the add-on beside itself (the build tree), then here.
+# The program looks for the add-on beside itself (the build tree), then here;
+# the element's host code holds the same lookup.
 pyrewick_relative_dir(addon_dir ${CMAKE_INSTALL_BINDIR} ${PYREWICK_PRIVATE_LIBDIR})
-target_compile_definitions(pyrewick_host PRIVATE PYREWICK_ADDON_DIR="${addon_dir}")
+foreach(target pyrewick_host pyrewick_gst_host)
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE PYREWICK_ADDON_DIR="${addon_dir}")
+  endif()
+endforeach()
 
 # The desktop: an entry for "Open With" and the icon at three sizes.
 install(FILES packaging/pyrewick.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

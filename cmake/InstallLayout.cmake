@@ -54,9 +54,12 @@ endfunction()
 add_custom_target(pyrewick_installed)
 
 # pyrewick_install_gst_element(TARGET): installs the GStreamer element into
-# GStreamer's plug-in directory, loading the kit from the private directory.
+# GStreamer's plug-in directory, loading the kit from the private directory;
+# PYREWICK_GST_INSTALLED_ADDON_DIR tells it where the add-on is from there.
 function(pyrewick_install_gst_element target)
   pyrewick_private_runpath(${target} "${PYREWICK_GST_PLUGIN_DIR}")
+  pyrewick_relative_dir(addon_dir "${PYREWICK_GST_PLUGIN_DIR}" "${PYREWICK_PRIVATE_LIBDIR}")
+  target_compile_definitions(${target} PRIVATE PYREWICK_GST_INSTALLED_ADDON_DIR="${addon_dir}")
   install(TARGETS ${target} LIBRARY DESTINATION ${PYREWICK_GST_PLUGIN_DIR})
   add_dependencies(pyrewick_installed ${target})
 endfunction()

@@ -26,6 +26,10 @@ else()
   add_compile_options("$<${PYREWICK_HARDENED}:-fstack-protector-strong;-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
                       "$<${PYREWICK_HARDENED}:-Wformat;-Werror=format-security>")
   add_link_options("$<${PYREWICK_HARDENED}:LINKER:-z,relro,-z,now>")
+  # Release builds, without debug information, name their source files (in
+  # messages such as GStreamer's debug log) relative to the tree, as Debian's
+  # packages do, so that no binary names the folder it was built in.
+  add_compile_options("$<$<CONFIG:Release,MinSizeRel>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>")
 endif()
 
 # Warnings for the project's own targets.

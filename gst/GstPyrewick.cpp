@@ -15,6 +15,7 @@
 
 #include "gst/Session.h"
 #include "gst/StreamRun.h"
+#include "host/addon/AddOnLocation.h"
 
 GST_DEBUG_CATEGORY(pyrewick_debug);
 #define GST_CAT_DEFAULT pyrewick_debug
@@ -70,17 +71,12 @@ GType ModeType() {
 }
 
 // Where the add-on is: beside this library's folder in the build tree,
-// in the program's library folder once installed.
+// in the program's private library folder once installed.
 std::string AddOnPath() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&ModeType), &info) == 0 || !info.dli_fname) return "vis_Pyrewick.so";
-    const std::filesystem::path here = std::filesystem::path(info.dli_fname).parent_path();
-    for (const char* relative : {"..", PYREWICK_GST_INSTALLED_ADDON_DIR}) {
-        const std::filesystem::path candidate = here / relative / "vis_Pyrewick.so";
-        std::error_code ignored;
-        if (std::filesystem::exists(candidate, ignored)) return candidate.lexically_normal().string();
-    }
-    return (here / "vis_Pyrewick.so").string();
+    const std::string here = std::filesystem::path(info.dli_fname).parent_path().string();
+    return host::LocateAddOn(here, {"..", PYREWICK_GST_INSTALLED_ADDON_DIR});
 }
 
 // `mode` as render's `--set` takes it: mode=rings, bars, flames or wave.

@@ -1,23 +1,25 @@
 #include "host/addon/AddOnLocation.h"
 
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
 namespace host {
 
-namespace {
+std::string LocateAddOn(const std::string& base, std::initializer_list<const char*> folders) {
+    const auto candidate = [&base](const char* folder) {
+        return (std::filesystem::path(base) / folder / "vis_Pyrewick.so").lexically_normal();
+    };
+    for (const char* folder : folders) {
+        std::error_code ignored;
+        if (std::filesystem::exists(candidate(folder), ignored)) return candidate(folder).string();
+    }
+    return candidate(*folders.begin()).string();
+}
 
-constexpr const char* kAddOnFile = "vis_Pyrewick.so";
-
-}  // namespace
-
-std::string LocateAddOn(const std::string& programDirectory) {
-    const std::string beside = programDirectory + kAddOnFile;
-    if (access(beside.c_str(), F_OK) == 0) return beside;
+std::string LocateProgramAddOn(const std::string& programFolder) {
     // PYREWICK_ADDON_DIR: the private library folder, relative to the
     // installed program's folder.
-    const std::string installed = programDirectory + PYREWICK_ADDON_DIR + "/" + kAddOnFile;
-    if (access(installed.c_str(), F_OK) == 0) return installed;
-    return beside;
+    return LocateAddOn(programFolder, {".", PYREWICK_ADDON_DIR});
 }
 
 }  // namespace host

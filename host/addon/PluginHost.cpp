@@ -120,7 +120,7 @@ std::string PluginHost::DefaultAddOnPath() {
     if (length <= 0) return "vis_Pyrewick.so";
     std::string path(buffer, static_cast<size_t>(length));
     const size_t slash = path.rfind('/');
-    return LocateAddOn(path.substr(0, slash + 1));
+    return LocateProgramAddOn(path.substr(0, slash + 1));
 }
 
 }  // namespace host

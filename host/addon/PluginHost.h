@@ -41,7 +41,7 @@ public:
     void Close();
 
     // The add-on beside the running program, or in the private library
-    // folder of an installed one (LocateAddOn).
+    // folder of an installed one (LocateProgramAddOn).
     static std::string DefaultAddOnPath();
 
 private:

@@ -13,15 +13,19 @@
 #              protector, fortified libc calls, RELRO with BIND_NOW
 # --foreign    a directory (the source or build tree) that no installed file
 #              may name
+# --sanitized  the build is sanitized: GStreamer's programs cannot load its
+#              element, so it is not inspected
 set -euo pipefail
 
 usage="usage: check_install.sh [--hardened] [--foreign DIR]... PREFIX | --install-from BUILD_DIR"
 hardened=false
+sanitized=false
 foreign=()
 build=
 while [ $# -gt 1 ]; do
     case "$1" in
         --hardened) hardened=true ;;
+        --sanitized) sanitized=true ;;
         --foreign) foreign+=("$2"); shift ;;
         --install-from) build=$2; shift ;;
         *) break ;;
@@ -121,6 +125,17 @@ check_manual() {
     MANPATH="$prefix/share/man" man -w pyrewick >/dev/null 2>&1 || fail "man does not find pyrewick under $prefix"
 }
 
+# The GStreamer element, where the build made one: gst-inspect-1.0 loads it
+# from the prefix, kit and add-on included, with a registry of its own.
+check_gst_element() {
+    local element
+    element=$(find "$prefix" -path '*/gstreamer-1.0/libgstpyrewick.so' | head -1)
+    [ -n "$element" ] && ! $sanitized || return 0
+    GST_PLUGIN_PATH=$(dirname "$element") GST_PLUGIN_SYSTEM_PATH= GST_REGISTRY="$prefix/gst-registry.bin" \
+        gst-inspect-1.0 pyrewick >/dev/null || fail "gst-inspect-1.0 does not load ${element#"$prefix"/}"
+    rm -f "$prefix/gst-registry.bin"
+}
+
 check_foreign_paths() {
     local dir file
     for dir in "${foreign[@]}"; do
@@ -147,6 +162,7 @@ check_files
 check_binaries
 check_desktop
 check_manual
+check_gst_element
 check_foreign_paths
 check_program
 [ "$failures" -eq 0 ] || exit 1
