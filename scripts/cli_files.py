@@ -38,10 +38,21 @@ class Option:
 @dataclasses.dataclass
 class Command:
     name: str
-    operands: str
+    usage: str  # the usage line after the name
     takes_audio: bool
     summary: str
     description: str = ""
+    # The operands its --help lists besides AUDIO, as (usage, meaning):
+    # ("reset", "back to the defaults"), ("(none)", ...).
+    operands: list = dataclasses.field(default_factory=list)
+
+    def actions(self):
+        """The words its operands start with, each with its meaning:
+        ("set", "change keys: ..."), ("reset", ...)."""
+        return [(usage.split()[0], meaning) for usage, meaning in self.operands if re.match(r"[a-z]", usage)]
+
+    def action_words(self):
+        return " ".join(word for word, _ in self.actions())
 
 
 @dataclasses.dataclass
@@ -103,6 +114,8 @@ def read_interface(pyrewick):
         for first, text in sections[""]:
             if first == "AUDIO":
                 interface.audio_help = text
+            elif not first.startswith("-"):
+                command.operands.append((first, text))
     return interface
 
 
@@ -126,7 +139,7 @@ def man_option_heading(option):
 def man_synopsis(interface):
     lines = []
     for command in interface.commands:
-        lines += [".SY pyrewick", f"\\fB{command.name}\\fR {roff(command.operands)}", ".YS"]
+        lines += [".SY pyrewick", f"\\fB{command.name}\\fR {roff(command.usage)}", ".YS"]
     lines += [".SY pyrewick", "\\fB\\-\\-help\\fR | \\fB\\-\\-version\\fR", ".YS"]
     return "\n".join(lines)
 
@@ -134,7 +147,12 @@ def man_synopsis(interface):
 def man_commands(interface):
     lines = []
     for command in interface.commands:
-        lines += [".TP", f"\\fBpyrewick {command.name}\\fR {roff(command.operands)}", roff(command.description)]
+        lines += [".TP", f"\\fBpyrewick {command.name}\\fR {roff(command.usage)}", roff(command.description)]
+        if command.operands:
+            lines.append(".RS")
+            for usage, meaning in command.operands:
+                lines += [".TP", f"\\fB{roff(usage)}\\fR", roff(meaning)]
+            lines.append(".RE")
     lines += [".TP", "\\fIAUDIO\\fR", roff(interface.audio_help)]
     return "\n".join(lines)
 
@@ -202,12 +220,15 @@ def bash(interface):
              " --help --version\" -- \"$cur\"))", "        return", "    fi", "    case $prev in"]
     for action, names in takers.items():
         lines.append(f"        {'|'.join(names)}) {action}; return ;;")
-    lines += ["    esac", "    local options= audio=", "    case ${COMP_WORDS[1]} in"]
+    lines += ["    esac", "    local options= audio= actions=", "    case ${COMP_WORDS[1]} in"]
     for command in interface.commands:
         audio = " audio=yes;" if command.takes_audio else ""
-        lines.append(f"        {command.name}) options=\"{words(command_options(interface, command))}\";{audio} ;;")
+        actions = f" actions=\"{command.action_words()}\";" if command.actions() else ""
+        lines.append(f"        {command.name}) options=\"{words(command_options(interface, command))}\";{audio}{actions} ;;")
     lines += ["        *) return ;;", "    esac",
-              "    if [[ $cur == -* || -z $audio ]]; then",
+              "    if [[ $cur != -* && -n $actions && $COMP_CWORD -eq 2 ]]; then",
+              "        COMPREPLY=($(compgen -W \"$actions\" -- \"$cur\"))",
+              "    elif [[ $cur == -* || -z $audio ]]; then",
               "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))",
               "    else", "        COMPREPLY=($(compgen -f -- \"$cur\"))", "    fi",
               "}", "# Words that name files are quoted as file names and get a slash when they are folders.",
@@ -226,7 +247,8 @@ def zsh_spec(option):
     specs = []
     for name in option_words(option):
         form = name + ("=" if option.argument and name.startswith("--") else "")
-        argument = f":{option.argument}:{action}" if option.argument else ""
+        message = option.argument.replace(":", "\\:")
+        argument = f":{message}:{action}" if option.argument else ""
         specs.append(zsh_quote(f"{exclusive}{form}[{description}]{argument}"))
     return specs
 
@@ -244,6 +266,8 @@ def zsh(interface):
         specs = [spec for option in command_options(interface, command) for spec in zsh_spec(option)]
         if command.takes_audio:
             specs.append(zsh_quote("1:AUDIO:_files"))
+        if command.actions():
+            specs.append(zsh_quote(f"1:action:({command.action_words()})"))
         lines.append(f"        {command.name}) _arguments -s \\")
         lines += [f"            {spec} \\" for spec in specs[:-1]]
         lines.append(f"            {specs[-1]} ;;")
@@ -267,6 +291,10 @@ def fish(interface):
         argument = {"file": " -r -F", "directory": " -x -a '(__fish_complete_directories)'"}.get(
             option.kind, " -x" if option.argument else "")
         lines.append(f"complete -c pyrewick -n {condition} {names}{argument} -d {fish_quote(option.help)}")
+    for command in interface.commands:
+        condition = fish_quote("__fish_seen_subcommand_from " + command.name)
+        for word, meaning in command.actions():
+            lines.append(f"complete -c pyrewick -n {condition} -a {word} -d {fish_quote(meaning)}")
     audio = " ".join(c.name for c in interface.commands if c.takes_audio)
     lines += [f"complete -c pyrewick -n {fish_quote('__fish_seen_subcommand_from ' + audio)} -F", ""]
     return "\n".join(lines)

@@ -57,6 +57,7 @@ CASES=(
     "pyrewick play $work/so|$work/song.wav|-"
     "pyrewick listen $work/so|-|$work/song.wav"
     "pyrewick render --zoom |-|$work/song.wav"
+    "pyrewick settings re|reset|-"
 )
 
 check_completion() {
