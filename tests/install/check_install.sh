@@ -59,6 +59,7 @@ check_files() {
         share/zsh/vendor-completions/_pyrewick share/fish/vendor_completions.d/pyrewick.fish
     )
     for size in 48 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/pyrewick.png"); done
+    compgen -G "$prefix/share/pyrewick/presets/*.txt" >/dev/null || fail "no presets in share/pyrewick/presets"
     for file in "${expected[@]}"; do
         [ -f "$prefix/$file" ] || fail "missing $file"
     done
