@@ -52,10 +52,9 @@ for completion in /usr/share/bash-completion/completions/pyrewick /usr/share/zsh
     /usr/share/fish/vendor_completions.d/pyrewick.fish; do
     [ -s "$root$completion" ] || { echo "check_package: no $completion" >&2; exit 1; }
 done
-if grep -q '/gstreamer-1\.0/.*\.so$' <<<"$(dpkg-deb -c "$package")"; then
-    echo "check_package: the GStreamer element"
-    in_root apt-get install -y -qq --no-install-recommends gstreamer1.0-tools >>"$work/apt.log" 2>&1 ||
-        { tail -20 "$work/apt.log"; exit 1; }
-    in_root gst-inspect-1.0 pyrewick >/dev/null
-fi
+
+echo "check_package: the GStreamer element"
+in_root apt-get install -y -qq --no-install-recommends gstreamer1.0-tools >>"$work/apt.log" 2>&1 ||
+    { tail -20 "$work/apt.log"; exit 1; }
+in_root gst-inspect-1.0 pyrewick >/dev/null
 echo "check_package: $(basename "$package") installs and runs in a clean Debian 12"
