@@ -23,7 +23,7 @@ PACKAGES=(
   ffmpeg xvfb xfonts-base xdotool x11-apps x11-utils imagemagick libx11-dev tmux
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
-  desktop-file-utils lintian man-db zsh fish tmux
+  desktop-file-utils libglib2.0-bin lintian man-db zsh fish tmux
 )
 
 install_missing_packages() {
@@ -61,6 +61,9 @@ install_into() {
   while [ ! -e "$parent" ]; do parent=$(dirname "$parent"); done
   [ -w "$parent" ] || sudo=(sudo)
   "${sudo[@]}" cmake --install "$BUILD_DIR"
+  # The MIME cache through which file managers offer the program ("Open
+  # With"); a package gets it from desktop-file-utils' trigger instead.
+  "${sudo[@]}" update-desktop-database "$prefix/share/applications"
   echo "setup: installed into $prefix (the list of files is $BUILD_DIR/install_manifest.txt)"
 }
 

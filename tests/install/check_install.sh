@@ -113,13 +113,51 @@ check_desktop() {
     local entry=$prefix/share/applications/pyrewick.desktop
     desktop-file-validate "$entry" || fail "the desktop entry does not validate"
     grep -qx 'Exec=pyrewick play %f' "$entry" || fail "the desktop entry does not open 'pyrewick play %f'"
-    grep -q '^MimeType=audio/' "$entry" || fail "the desktop entry names no audio types"
     local size actual
     for size in 48 128 256; do
         [ -f "$prefix/share/icons/hicolor/${size}x${size}/apps/pyrewick.png" ] || continue
         actual=$(identify -format "%wx%h" "$prefix/share/icons/hicolor/${size}x${size}/apps/pyrewick.png")
         [ "$actual" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $actual"
     done
+}
+
+# "Open With" as a file manager sees it (GLib's own lookup, after the MIME
+# cache that desktop-file-utils keeps): Pyre Wick is offered for a WAV, and
+# launching it on one, as the file manager does, opens its window on a
+# private Xvfb, which closes when the song ends.
+check_open_with() {
+    local work applications display offered
+    work=$(mktemp -d)
+    applications=$work/share/applications
+    mkdir -p "$applications"
+    cp "$prefix/share/applications/pyrewick.desktop" "$applications/"
+    update-desktop-database "$applications"
+    offered=$(env PATH="$prefix/bin:$PATH" XDG_DATA_DIRS="$work/share:/usr/share" XDG_DATA_HOME="$work/home" \
+        gio mime audio/x-wav)
+    grep -q 'pyrewick.desktop' <<<"$offered" || fail "Open With does not offer Pyre Wick for a WAV"
+    python3 -c 'import sys, wave
+with wave.open(sys.argv[1], "wb") as song:
+    song.setnchannels(1); song.setsampwidth(2); song.setframerate(44100); song.writeframes(bytes(44100))' \
+        "$work/song.wav"
+    Xvfb -displayfd 3 -screen 0 640x480x24 3>"$work/display" >/dev/null 2>&1 &
+    local server=$! tries
+    for ((tries = 0; tries < 50; tries++)); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    display=:$(cat "$work/display")
+    (cd "$work" && env PATH="$prefix/bin:$PATH" XDG_DATA_DIRS="$work/share:/usr/share" XDG_DATA_HOME="$work/home" \
+        HOME="$work" DISPLAY="$display" SDL_AUDIODRIVER=dummy gio launch "$applications/pyrewick.desktop" song.wav)
+    DISPLAY=$display timeout 10 xdotool search --sync --name '^Pyre Wick$' >/dev/null ||
+        fail "launching the desktop entry on a WAV shows no Pyre Wick window"
+    for ((tries = 0; tries < 100; tries++)); do
+        DISPLAY=$display xdotool search --name '^Pyre Wick$' >/dev/null || break
+        sleep 0.1
+    done
+    [ "$tries" -lt 100 ] || fail "the window launched from the desktop entry stays after its song"
+    kill "$server"
+    wait "$server" 2>/dev/null || true
+    rm -rf "$work"
 }
 
 check_manual() {
@@ -162,6 +200,7 @@ check_program() {
 check_files
 check_binaries
 check_desktop
+check_open_with
 check_manual
 check_gst_element
 check_foreign_paths
