@@ -8,8 +8,7 @@
 #include <cstdint>
 
 #include "addon_api/AddOnContract.h"
-
-class BHandler;
+#include "kit/support/Forward.h"
 
 #pragma pack(push, 1)
 struct PluginConstructorStruct {

@@ -22,9 +22,9 @@
 #include "kit/interface/Menu.h"
 #include "kit/interface/View.h"
 #include "kit/kernel/OS.h"
+#include "kit/support/Forward.h"
 #include "settings/ModeSettings.h"
 
-class BWindow;
 class SpectrumPrefs;
 
 inline constexpr int32 kFrameWidth = 280;

@@ -15,11 +15,7 @@
 #include "host/addon/PluginHost.h"
 #include "host/analysis/SpectrumAnalyzer.h"
 #include "host/settings/RunSettings.h"
-
-class BWindow;
-namespace kit {
-class HeadlessScreen;
-}
+#include "kit/support/Forward.h"
 
 namespace gstpyrewick {
 

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "addon_api/VisualizationPlugin.h"
-
-class BLooper;
+#include "kit/support/Forward.h"
 
 namespace host {
 

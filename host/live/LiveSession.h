@@ -9,10 +9,7 @@
 
 #include "host/live/LiveSource.h"
 #include "host/live/TerminalKeys.h"
-
-namespace kit {
-class SdlScreen;
-}
+#include "kit/support/Forward.h"
 
 namespace host {
 

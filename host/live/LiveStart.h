@@ -8,10 +8,7 @@
 
 #include "host/settings/RunSettings.h"
 #include "host/settings/SettingsLock.h"
-
-namespace kit {
-class SdlScreen;
-}
+#include "kit/support/Forward.h"
 
 namespace host {
 

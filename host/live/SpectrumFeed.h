@@ -9,8 +9,7 @@
 
 #include "host/addon/PluginHost.h"
 #include "host/live/LiveSource.h"
-
-class BWindow;
+#include "kit/support/Forward.h"
 
 namespace host {
 

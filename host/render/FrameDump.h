@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class BBitmap;
+#include "kit/support/Forward.h"
 
 namespace host {
 

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/support/Forward.h"
 #include "kit/support/SupportDefs.h"
-
-class BWindow;
 
 namespace host {
 

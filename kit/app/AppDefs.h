@@ -3,6 +3,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 inline constexpr uint32 B_QUIT_REQUESTED = FourCC("_QRQ");
 inline constexpr uint32 B_PULSE = FourCC("_PUL");
 inline constexpr uint32 B_MOUSE_DOWN = FourCC("_MDN");
@@ -21,3 +23,5 @@ namespace kit {
 // The screen lost a window's content: every view is drawn again.
 inline constexpr uint32 kExposeMessage = FourCC("_EXP");
 }  // namespace kit
+
+}  // namespace pyrewick_kit

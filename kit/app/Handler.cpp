@@ -2,6 +2,8 @@
 
 #include "kit/app/Looper.h"
 
+inline namespace pyrewick_kit {
+
 BHandler::BHandler(const char* name) : name_(name ? name : "") {}
 
 BHandler::~BHandler() {
@@ -11,3 +13,5 @@ BHandler::~BHandler() {
 void BHandler::MessageReceived(BMessage* message) {
     (void)message;
 }
+
+}  // namespace pyrewick_kit

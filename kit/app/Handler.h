@@ -3,6 +3,8 @@
 
 #include <string>
 
+inline namespace pyrewick_kit {
+
 class BLooper;
 class BMessage;
 
@@ -30,3 +32,5 @@ private:
     std::string name_;
     BLooper* looper_ = nullptr;
 };
+
+}  // namespace pyrewick_kit

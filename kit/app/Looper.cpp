@@ -10,6 +10,8 @@
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/OS.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 struct Completion {
@@ -367,3 +369,5 @@ void BLooper::SetTickInterval(bigtime_t interval) {
     core_->tickInterval = interval;
     core_->queueChanged.notify_one();
 }
+
+}  // namespace pyrewick_kit

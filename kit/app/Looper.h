@@ -15,6 +15,8 @@
 #include "kit/app/Handler.h"
 #include "kit/app/Message.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 struct LooperCore;
 }
@@ -93,3 +95,5 @@ private:
     std::vector<BHandler*> handlers_;
     BMessage* current_ = nullptr;
 };
+
+}  // namespace pyrewick_kit

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 // Flattened layout, all little-endian as the machine stores it:
@@ -279,3 +281,5 @@ status_t BMessage::Unflatten(const uint8* data, size_t size) {
     fields_ = std::move(fields);
     return B_OK;
 }
+
+}  // namespace pyrewick_kit

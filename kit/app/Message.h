@@ -11,6 +11,8 @@
 #include "kit/interface/Rect.h"
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 using type_code = uint32;
 
 inline constexpr type_code B_ANY_TYPE = FourCC("ANYT");
@@ -119,3 +121,5 @@ private:
 
     std::vector<Field> fields_;
 };
+
+}  // namespace pyrewick_kit

@@ -18,6 +18,8 @@
 #include "kit/kernel/OS.h"
 #include "kit/screen/Input.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -296,3 +298,5 @@ void HeadlessScreen::SetAlertsEcho(bool echo) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

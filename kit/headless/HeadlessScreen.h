@@ -23,6 +23,8 @@
 #include "kit/interface/Rect.h"
 #include "kit/screen/Screen.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 class HeadlessScreen : public Screen {
@@ -130,3 +132,5 @@ private:
 };
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

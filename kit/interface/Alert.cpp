@@ -2,6 +2,8 @@
 
 #include "kit/screen/Screen.h"
 
+inline namespace pyrewick_kit {
+
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
                const char* button2, button_width width, alert_type type)
     : BAlert(title, text, button0, button1, button2, width, B_EVEN_SPACING, type) {}
@@ -21,3 +23,5 @@ int32 BAlert::Go() {
     delete this;
     return choice;
 }
+
+}  // namespace pyrewick_kit

@@ -6,6 +6,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 enum alert_type : int32 { B_EMPTY_ALERT = 0, B_INFO_ALERT, B_IDEA_ALERT, B_WARNING_ALERT, B_STOP_ALERT };
 enum button_width : int32 { B_WIDTH_AS_USUAL = 0, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
 enum button_spacing : int32 { B_EVEN_SPACING = 0, B_OFFSET_SPACING };
@@ -34,3 +36,5 @@ private:
     std::vector<std::string> buttons_;
     alert_type type_;
 };
+
+}  // namespace pyrewick_kit

@@ -5,6 +5,8 @@
 
 #include "kit/support/Faults.h"
 
+inline namespace pyrewick_kit {
+
 BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous)
     : bounds_(bounds), space_(space) {
     (void)acceptsViews;
@@ -31,3 +33,5 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsC
 }
 
 BBitmap::~BBitmap() = default;
+
+}  // namespace pyrewick_kit

@@ -6,6 +6,8 @@
 #include "kit/interface/GraphicsDefs.h"
 #include "kit/interface/Rect.h"
 
+inline namespace pyrewick_kit {
+
 class BBitmap {
 public:
     // A bitmap covering `bounds` (inclusive) in `space`; only B_RGB32 is
@@ -42,3 +44,5 @@ private:
     std::unique_ptr<uint8[]> bits_;
     status_t status_ = B_NO_INIT;
 };
+
+}  // namespace pyrewick_kit

@@ -2,6 +2,8 @@
 
 #include "kit/interface/ControlLook.h"
 
+inline namespace pyrewick_kit {
+
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
     : BView(frame, name, resizingMode, flags), border_(border) {}
 
@@ -33,3 +35,5 @@ void BBox::SetBorder(border_style border) {
     border_ = border;
     Invalidate();
 }
+
+}  // namespace pyrewick_kit

@@ -5,6 +5,8 @@
 
 #include "kit/interface/View.h"
 
+inline namespace pyrewick_kit {
+
 enum border_style : int32 { B_PLAIN_BORDER = 0, B_FANCY_BORDER, B_NO_BORDER };
 
 class BBox : public BView {
@@ -25,3 +27,5 @@ public:
 private:
     border_style border_;
 };
+
+}  // namespace pyrewick_kit

@@ -5,6 +5,8 @@
 
 #include "kit/interface/ControlLook.h"
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 constexpr float kSideMargin = 10;
@@ -44,3 +46,5 @@ void BButton::GetPreferredSize(float* width, float* height) {
 void BButton::Clicked() {
     Invoke();
 }
+
+}  // namespace pyrewick_kit

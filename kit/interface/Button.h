@@ -7,6 +7,8 @@
 
 #include "kit/interface/Control.h"
 
+inline namespace pyrewick_kit {
+
 class BButton : public BControl {
 public:
     BButton(BRect frame, const char* name, const char* label, BMessage* message,
@@ -22,3 +24,5 @@ public:
 protected:
     void Clicked() override;
 };
+
+}  // namespace pyrewick_kit

@@ -2,6 +2,8 @@
 
 #include "kit/interface/ControlLook.h"
 
+inline namespace pyrewick_kit {
+
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
                      uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags) {}
@@ -36,3 +38,5 @@ void BCheckBox::Clicked() {
     SetValue(Value() == B_CONTROL_ON ? B_CONTROL_OFF : B_CONTROL_ON);
     Invoke();
 }
+
+}  // namespace pyrewick_kit

@@ -8,6 +8,8 @@
 
 #include "kit/interface/Control.h"
 
+inline namespace pyrewick_kit {
+
 class BCheckBox : public BControl {
 public:
     BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
@@ -20,3 +22,5 @@ public:
 protected:
     void Clicked() override;
 };
+
+}  // namespace pyrewick_kit

@@ -6,6 +6,8 @@
 
 #include "kit/interface/ControlLook.h"
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 constexpr float kGap = 6;         // between the ramps, the fields and the swatch
@@ -299,3 +301,5 @@ void BColorControl::SetComponents(int32 red, int32 green, int32 blue) {
 rgb_color BColorControl::ValueAsColor() const {
     return make_color(Component(Value(), 0), Component(Value(), 1), Component(Value(), 2), 255);
 }
+
+}  // namespace pyrewick_kit

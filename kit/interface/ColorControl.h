@@ -19,6 +19,8 @@
 
 #include "kit/interface/Control.h"
 
+inline namespace pyrewick_kit {
+
 enum color_control_layout : int32 {
     B_CELLS_4x64 = 4,
     B_CELLS_8x32 = 8,
@@ -76,3 +78,5 @@ private:
     kit::ColorField* fields_[3] = {};
     int32 trackedRamp_ = -1;
 };
+
+}  // namespace pyrewick_kit

@@ -7,6 +7,8 @@
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 
+inline namespace pyrewick_kit {
+
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
                    uint32 flags)
     : BView(frame, name, resizingMode, flags), label_(label ? label : ""), message_(message) {}
@@ -122,3 +124,5 @@ void BControl::DrawLabel(BPoint where) {
     const float width = std::ceil(StringWidth(label_.c_str()));
     StrokeLine(BPoint(where.x, where.y + 2), BPoint(where.x + width - 1, where.y + 2));
 }
+
+}  // namespace pyrewick_kit

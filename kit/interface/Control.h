@@ -16,6 +16,8 @@
 
 #include "kit/interface/View.h"
 
+inline namespace pyrewick_kit {
+
 class BMessage;
 
 inline constexpr int32 B_CONTROL_OFF = 0;
@@ -89,3 +91,5 @@ private:
     bool tracking_ = false;
     bool pressedInside_ = false;
 };
+
+}  // namespace pyrewick_kit

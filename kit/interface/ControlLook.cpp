@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+inline namespace pyrewick_kit {
+
 namespace kit::look {
 namespace {
 
@@ -55,3 +57,5 @@ void FillUpTriangle(BView* view, float x, float top, float bottom, float halfWid
 }
 
 }  // namespace kit::look
+
+}  // namespace pyrewick_kit

@@ -6,6 +6,8 @@
 
 #include "kit/interface/View.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit::look {
 
 // The shades of an etched or raised edge on a panel.
@@ -35,3 +37,5 @@ void FillDisk(BView* view, float left, float top, float diameter);
 void FillUpTriangle(BView* view, float x, float top, float bottom, float halfWidth);
 
 }  // namespace kit::look
+
+}  // namespace pyrewick_kit

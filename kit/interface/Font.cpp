@@ -20,6 +20,8 @@
 #include <string>
 #include <unordered_map>
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 constexpr const char* kFamily = "DejaVu Sans";
@@ -274,3 +276,5 @@ const char* FontFile(uint32 face) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

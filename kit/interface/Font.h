@@ -13,6 +13,8 @@
 #include "kit/interface/Point.h"
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 struct font_height {
     float ascent = 0;
     float descent = 0;
@@ -82,3 +84,5 @@ std::vector<PlacedGlyph> LayoutString(const BFont& font, const char* text, BPoin
 const char* FontFile(uint32 face);
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

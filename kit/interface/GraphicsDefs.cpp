@@ -1,5 +1,7 @@
 #include "kit/interface/GraphicsDefs.h"
 
+inline namespace pyrewick_kit {
+
 rgb_color ui_color(color_which which) {
     switch (which) {
         case B_PANEL_BACKGROUND_COLOR:
@@ -29,3 +31,5 @@ rgb_color ui_color(color_which which) {
     }
     return {0, 0, 0, 255};
 }
+
+}  // namespace pyrewick_kit

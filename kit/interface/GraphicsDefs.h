@@ -3,6 +3,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 struct rgb_color {
     uint8 red = 0;
     uint8 green = 0;
@@ -41,3 +43,5 @@ enum color_which : int32 {
 
 // The desktop's colour for one role of the interface. Any thread.
 rgb_color ui_color(color_which which);
+
+}  // namespace pyrewick_kit

@@ -4,6 +4,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 enum window_look : int32 {
     B_BORDERED_WINDOW_LOOK = 20,
     B_NO_BORDER_WINDOW_LOOK = 19,
@@ -110,3 +112,5 @@ inline constexpr char B_HOME = 0x01;
 inline constexpr char B_END = 0x04;
 inline constexpr char B_PAGE_UP = 0x0b;
 inline constexpr char B_PAGE_DOWN = 0x0c;
+
+}  // namespace pyrewick_kit

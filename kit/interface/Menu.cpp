@@ -4,6 +4,8 @@
 #include "kit/interface/MenuWindow.h"
 #include "kit/support/Faults.h"
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 void* AllocateMenuPart(std::size_t size) noexcept {
@@ -88,3 +90,5 @@ BMenuItem* BPopUpMenu::Go(BPoint screenPoint, bool deliversMessage, bool openAny
     if (!window_ || async) return nullptr;
     return ItemAt(choice->Wait());
 }
+
+}  // namespace pyrewick_kit

@@ -16,6 +16,8 @@
 #include "kit/interface/Point.h"
 #include "kit/interface/Rect.h"
 
+inline namespace pyrewick_kit {
+
 class BHandler;
 class BLooper;
 
@@ -95,3 +97,5 @@ private:
     std::vector<std::unique_ptr<BMenuItem>> items_;
     BLooper* window_ = nullptr;  // the open menu window, if any
 };
+
+}  // namespace pyrewick_kit

@@ -10,6 +10,8 @@
 #include "kit/interface/View.h"
 #include "kit/screen/Screen.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -304,3 +306,5 @@ void MenuWindow::Dismiss() {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -17,6 +17,8 @@
 
 #include "kit/interface/Window.h"
 
+inline namespace pyrewick_kit {
+
 class BPopUpMenu;
 
 namespace kit {
@@ -100,3 +102,5 @@ private:
 std::string ShortcutText(char key, uint32 modifiers);
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

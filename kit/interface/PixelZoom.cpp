@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 void ZoomNearest(const uint32* source, int32 width, int32 height, std::size_t sourceStride, int32 zoom,
@@ -35,3 +37,5 @@ void ZoomNearest(std::span<const uint32> source, int32 width, int32 height, int3
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -13,6 +13,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 // Rows apart by a stride of their own, as in a display surface: `source`
@@ -28,3 +30,5 @@ void ZoomNearest(std::span<const uint32> source, int32 width, int32 height, int3
                  std::span<uint32> target);
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

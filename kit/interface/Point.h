@@ -1,6 +1,8 @@
 // A point in a view's, a window's or the screen's coordinate system.
 #pragma once
 
+inline namespace pyrewick_kit {
+
 struct BPoint {
     float x = 0.0f;
     float y = 0.0f;
@@ -12,3 +14,5 @@ struct BPoint {
     constexpr BPoint operator-(BPoint o) const { return {x - o.x, y - o.y}; }
     constexpr bool operator==(const BPoint&) const = default;
 };
+
+}  // namespace pyrewick_kit

@@ -2,6 +2,8 @@
 
 #include "kit/interface/ControlLook.h"
 
+inline namespace pyrewick_kit {
+
 BRadioButton::BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
                            uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags) {}
@@ -42,3 +44,5 @@ void BRadioButton::Clicked() {
     SetValue(B_CONTROL_ON);
     Invoke();
 }
+
+}  // namespace pyrewick_kit

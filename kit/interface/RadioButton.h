@@ -9,6 +9,8 @@
 
 #include "kit/interface/Control.h"
 
+inline namespace pyrewick_kit {
+
 class BRadioButton : public BControl {
 public:
     BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
@@ -24,3 +26,5 @@ public:
 protected:
     void Clicked() override;
 };
+
+}  // namespace pyrewick_kit

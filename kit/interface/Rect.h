@@ -6,6 +6,8 @@
 
 #include "kit/interface/Point.h"
 
+inline namespace pyrewick_kit {
+
 struct BRect {
     float left = 0.0f;
     float top = 0.0f;
@@ -62,3 +64,5 @@ struct BRect {
     constexpr bool Intersects(const BRect& o) const { return (*this & o).IsValid(); }
     constexpr bool operator==(const BRect&) const = default;
 };
+
+}  // namespace pyrewick_kit

@@ -6,6 +6,8 @@
 
 #include "kit/interface/ControlLook.h"
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 constexpr float kBarGap = 4;  // between the label's line and the bar
@@ -149,3 +151,5 @@ bool BSlider::FillColor(rgb_color* color) const {
 void BSlider::SetKeyIncrementValue(int32 increment) {
     keyIncrement_ = std::max(1, increment);
 }
+
+}  // namespace pyrewick_kit

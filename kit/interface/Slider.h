@@ -12,6 +12,8 @@
 
 #include "kit/interface/Control.h"
 
+inline namespace pyrewick_kit {
+
 enum orientation : int32 { B_HORIZONTAL = 0, B_VERTICAL = 1 };
 enum thumb_style : int32 { B_BLOCK_THUMB = 0, B_TRIANGLE_THUMB = 1 };
 
@@ -67,3 +69,5 @@ private:
     bool useFillColor_ = false;
     int32 keyIncrement_ = 1;
 };
+
+}  // namespace pyrewick_kit

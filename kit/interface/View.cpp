@@ -8,6 +8,8 @@
 #include "kit/screen/Screen.h"
 #include "kit/support/Faults.h"
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 uint32 PackColor(rgb_color color) {
@@ -388,3 +390,5 @@ void BView::DrawTree(bool force) {
     }
     for (BView* child : children_) child->DrawTree(draw);
 }
+
+}  // namespace pyrewick_kit

@@ -19,6 +19,8 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Rect.h"
 
+inline namespace pyrewick_kit {
+
 class BWindow;
 
 class BView : public BHandler {
@@ -183,3 +185,5 @@ private:
     };
     std::vector<BitmapRun> bitmapRuns_;
 };
+
+}  // namespace pyrewick_kit

@@ -5,6 +5,8 @@
 #include "kit/interface/View.h"
 #include "kit/interface/Window.h"
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 // One channel of `over` mixed into `under` by coverage 0..255, rounded.
@@ -69,3 +71,5 @@ void BView::DrawString(const char* text, BPoint where) {
     }
     if (drew) window_->ContentChanged();
 }
+
+}  // namespace pyrewick_kit

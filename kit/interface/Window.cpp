@@ -12,6 +12,8 @@
 #include "kit/screen/Screen.h"
 #include "kit/support/Faults.h"
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 window_look LookOf(window_type type) {
@@ -451,3 +453,5 @@ void BWindow::NavigateFocus(bool backward) {
         index = (static_cast<int32>(found - views.begin()) + (backward ? count - 1 : 1)) % count;
     views[static_cast<size_t>(index)]->MakeFocus(true);
 }
+
+}  // namespace pyrewick_kit

@@ -15,6 +15,8 @@
 #include "kit/interface/InterfaceDefs.h"
 #include "kit/interface/Rect.h"
 
+inline namespace pyrewick_kit {
+
 class BView;
 
 class BWindow : public BLooper {
@@ -160,3 +162,5 @@ private:
     int32 contentWidth_ = 0;
     int32 contentHeight_ = 0;
 };
+
+}  // namespace pyrewick_kit

@@ -12,6 +12,8 @@
 #include "kit/screen/Screen.h"
 #include "kit/support/Faults.h"
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 // Far more than any process of ours needs; the limit makes a runaway
@@ -114,3 +116,5 @@ void kit::NameThisThread(const char* name) {
     const std::string cut = std::string(name ? name : "").substr(0, kLongest);
     pthread_setname_np(pthread_self(), cut.c_str());
 }
+
+}  // namespace pyrewick_kit

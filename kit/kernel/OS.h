@@ -6,6 +6,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 using sem_id = int32;
 
 // Creates a counting semaphore with the given initial count. Returns its id
@@ -48,3 +50,5 @@ bigtime_t SystemClockMicroseconds();
 void NameThisThread(const char* name);
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -4,6 +4,8 @@
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -85,3 +87,5 @@ status_t DeliverExpose(BWindow* window) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

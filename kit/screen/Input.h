@@ -11,6 +11,8 @@
 #include "kit/interface/Point.h"
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 class BWindow;
 
 namespace kit {
@@ -38,3 +40,5 @@ namespace kit {
 // drawn again. The headless screen never sends it on its own.
 status_t DeliverExpose(BWindow* window);
 }  // namespace kit
+
+}  // namespace pyrewick_kit

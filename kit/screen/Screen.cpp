@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -69,3 +71,5 @@ void RunFrameHook(BWindow& window) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

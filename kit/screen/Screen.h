@@ -16,6 +16,8 @@
 #include "kit/interface/Rect.h"
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 class BBitmap;
 class BWindow;
 
@@ -98,3 +100,5 @@ void SetFrameHook(FrameHook hook);
 void RunFrameHook(BWindow& window);
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+inline namespace pyrewick_kit {
+
 namespace kit::sdl {
 namespace {
 
@@ -108,3 +110,5 @@ bool MoveEchoes::IsEcho(int32 x, int32 y) {
 }
 
 }  // namespace kit::sdl
+
+}  // namespace pyrewick_kit

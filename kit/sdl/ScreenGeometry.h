@@ -13,6 +13,8 @@
 #include "kit/interface/Rect.h"
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit::sdl {
 
 // A rectangle of whole display pixels, half-open: [x, x + w) x [y, y + h).
@@ -78,3 +80,5 @@ private:
 };
 
 }  // namespace kit::sdl
+
+}  // namespace pyrewick_kit

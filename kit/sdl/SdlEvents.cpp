@@ -5,6 +5,8 @@
 #include "kit/screen/Input.h"
 #include "kit/sdl/SdlScreenImpl.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -225,3 +227,5 @@ void SdlScreen::Impl::OnKey(const SDL_KeyboardEvent& event) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -41,6 +41,8 @@
 #include "kit/kernel/OS.h"
 #include "kit/sdl/SdlScreenImpl.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -366,3 +368,5 @@ uint32 SdlScreen::PointerButtons() {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -12,6 +12,8 @@
 
 #include "kit/screen/Screen.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 struct SdlScreenOptions {
@@ -64,3 +66,5 @@ private:
 };
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

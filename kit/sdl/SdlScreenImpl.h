@@ -20,6 +20,8 @@
 #include "kit/sdl/ScreenGeometry.h"
 #include "kit/sdl/SdlScreen.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 // One kit window as the screen knows it.
@@ -176,3 +178,5 @@ bool QueryX11Pointer(SDL_Window* window, int32* x, int32* y);
 int X11ConnectionDescriptor(SDL_Window* window);
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -10,6 +10,8 @@
 #include "kit/screen/Input.h"
 #include "kit/sdl/SdlScreenImpl.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -235,3 +237,5 @@ void SdlScreen::Impl::CloseAll() {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -9,6 +9,8 @@
 
 #include "kit/sdl/SdlScreenImpl.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 namespace {
@@ -46,3 +48,5 @@ bool QueryX11Pointer(SDL_Window* window, int32* x, int32* y) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -6,6 +6,8 @@
 
 #include "kit/storage/StorageDefs.h"
 
+inline namespace pyrewick_kit {
+
 BDirectory::BDirectory(const char* path) {
     if (path == nullptr) {
         status_ = B_BAD_VALUE;
@@ -23,3 +25,5 @@ BDirectory::BDirectory(const char* path) {
     path_ = path;
     status_ = B_OK;
 }
+
+}  // namespace pyrewick_kit

@@ -5,6 +5,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 class BDirectory {
 public:
     BDirectory() = default;
@@ -22,3 +24,5 @@ private:
     std::string path_;
     status_t status_ = B_NO_INIT;
 };
+
+}  // namespace pyrewick_kit

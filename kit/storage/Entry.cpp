@@ -6,6 +6,8 @@
 
 #include "kit/storage/Directory.h"
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 bool IsPlainName(const char* name) {
@@ -46,3 +48,5 @@ void BEntry::Unset() {
     traverse_ = false;
     status_ = B_NO_INIT;
 }
+
+}  // namespace pyrewick_kit

@@ -8,6 +8,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 class BDirectory;
 
 class BEntry {
@@ -36,3 +38,5 @@ private:
     bool traverse_ = false;
     status_t status_ = B_NO_INIT;
 };
+
+}  // namespace pyrewick_kit

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 
+inline namespace pyrewick_kit {
+
 namespace {
 
 constexpr uint32 kKnownModeBits =
@@ -167,3 +169,5 @@ status_t BFile::GetSize(off_t* size) const {
     *size = info.st_size;
     return B_OK;
 }
+
+}  // namespace pyrewick_kit

@@ -8,6 +8,8 @@
 #include "kit/storage/StorageDefs.h"
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 class BFile {
 public:
     BFile() = default;
@@ -60,3 +62,5 @@ private:
     int fd_ = -1;
     uint32 mode_ = 0;
 };
+
+}  // namespace pyrewick_kit

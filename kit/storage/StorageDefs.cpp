@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 status_t StatusFromErrno(int error) {
@@ -30,3 +32,5 @@ status_t StatusFromErrno(int error) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -3,6 +3,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 // Access: exactly one of the first three.
 inline constexpr uint32 B_READ_ONLY = 0x0000;
 inline constexpr uint32 B_WRITE_ONLY = 0x0001;
@@ -27,3 +29,5 @@ namespace kit {
 status_t StatusFromErrno(int error);
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

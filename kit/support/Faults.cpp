@@ -3,6 +3,8 @@
 #include <array>
 #include <mutex>
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -40,3 +42,5 @@ bool TakeFault(Fault fault, status_t* code) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -4,6 +4,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 enum class Fault {
@@ -24,3 +26,5 @@ void ClearFaults();
 bool TakeFault(Fault fault, status_t* code = nullptr);
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

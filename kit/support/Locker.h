@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+inline namespace pyrewick_kit {
+
 class BLocker {
 public:
     explicit BLocker(const char* name = nullptr) { (void)name; }
@@ -33,3 +35,5 @@ private:
     Lockable* lockable_;
     bool locked_;
 };
+
+}  // namespace pyrewick_kit

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+inline namespace pyrewick_kit {
+
 using int8 = std::int8_t;
 using uint8 = std::uint8_t;
 using int16 = std::int16_t;
@@ -43,3 +45,5 @@ constexpr uint32 FourCC(const char (&code)[5]) {
            (static_cast<uint32>(static_cast<uint8>(code[2])) << 8) |
            static_cast<uint32>(static_cast<uint8>(code[3]));
 }
+
+}  // namespace pyrewick_kit
