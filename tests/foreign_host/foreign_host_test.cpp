@@ -1,11 +1,13 @@
 // A host written only from the plug-in interface's published layout: its own
 // records and its own abstract class, none of the project's headers, no
 // handler and no screen set up. It loads the built add-on and checks every
-// slot.
+// slot. Like a host on the platform whose names the kit borrows, it defines
+// and exports a create_sem of its own, which the add-on must not get.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +68,15 @@ using Entry = VisualizationPlugin* (*)(PluginConstructorStruct*);
 
 }  // namespace foreign
 
+// The host's own semaphores, with the platform's name and signature: the
+// executable exports it, so it comes first in every lookup of that symbol.
+std::atomic<int32_t> hostSemaphoresMade{0};
+int32_t create_sem(int32_t count, const char* name) {
+    (void)count;
+    (void)name;
+    return 1000 + ++hostSemaphoresMade;
+}
+
 namespace {
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
@@ -74,6 +85,9 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
 }
 
 TEST(ForeignHost, EverySlotBehavesAsTheInterfaceSays) {
+    ASSERT_EQ(dlsym(RTLD_DEFAULT, "_Z10create_semiPKc"), reinterpret_cast<void*>(&create_sem))
+        << "the host's create_sem is not what the add-on would find";
+
     void* image = dlopen(PYREWICK_ADDON, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(image, nullptr) << dlerror();
     auto entry = reinterpret_cast<foreign::Entry>(dlsym(image, "NewPlugin"));
@@ -115,6 +129,7 @@ TEST(ForeignHost, EverySlotBehavesAsTheInterfaceSays) {
     plugin->Cleanup();
     EXPECT_FALSE(plugin->Render(&audio));
     delete plugin;
+    EXPECT_EQ(hostSemaphoresMade, 0) << "the add-on made its semaphore with the host's create_sem";
 
     const std::vector<uint8_t> saved = ReadAll(dir / "vis_Pyrewick Preferences");
     ASSERT_EQ(saved.size(), 181u);
