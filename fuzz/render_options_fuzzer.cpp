@@ -49,7 +49,8 @@ bool InRange(host::OptionId id, double value) {
 
 void CheckAccepted(const host::RenderOptions& options) {
     fuzz::Require(options.audioPath.empty() || options.levelsPath.empty(), "both an audio file and --levels");
-    fuzz::Require(!options.outputPath.empty() || !options.dumpPath.empty(), "nothing to write");
+    fuzz::Require(!options.outputPath.empty() || !options.dumpPath.empty() || !options.windowDumpPath.empty(),
+                  "nothing to write");
     fuzz::Require((options.outputKind == host::OutputKind::None) == options.outputPath.empty(),
                   "an output kind without an output, or the reverse");
     fuzz::Require(InRange(host::OptionId::Zoom, static_cast<double>(options.zoom)),
