@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "host/analysis/SpectrumAnalyzer.h"
-#include "host/audio/AudioFile.h"
 #include "host/audio/DemoSong.h"
 #include "host/video/VideoEncoder.h"
+#include "tests/support/AudioWriter.h"
 
 extern char** environ;
 
@@ -80,7 +80,7 @@ public:
         if (mkdtemp(name) == nullptr) return;
         directory_ = name;
         std::string error;
-        if (!host::WriteAudioFile(Path("demo.wav"), host::MakeDemoSong(kMinuteMicros),
+        if (!test::WriteAudioFile(Path("demo.wav"), host::MakeDemoSong(kMinuteMicros),
                                   SF_FORMAT_WAV | SF_FORMAT_FLOAT, -1, &error))
             directory_.clear();
     }

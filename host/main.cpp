@@ -1,5 +1,6 @@
 // pyrewick: the host program of the Pyre Wick visualiser.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,16 @@ constexpr Runner kRunners[] = {
     {"play", RunPlayCommand},       {"listen", RunListenCommand},     {"render", RunRenderCommand},
     {"analyze", RunAnalyzeCommand}, {"settings", RunSettingsCommand},
 };
+
+// Runs a command; an allocation that fails on the way ends it with one
+// line, after the stack unwinds (temporary outputs go, the encoder stops).
+int Run(const Runner& runner, int argc, char** argv) {
+    try {
+        return runner.run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return host::Fail(runner.name, "out of memory", host::kExitFailure);
+    }
+}
 
 }  // namespace
 
@@ -48,7 +59,7 @@ int main(int argc, char** argv) {
     }
     if (const host::CommandSpec* command = host::FindCommand(first))
         for (const Runner& runner : kRunners)
-            if (runner.name == command->name) return runner.run(argc - 1, argv + 1);
+            if (runner.name == command->name) return Run(runner, argc - 1, argv + 1);
     std::fprintf(stderr, "pyrewick: unknown command '%s' (see pyrewick --help)\n", first.c_str());
     return host::kExitUsage;
 }

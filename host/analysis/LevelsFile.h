@@ -1,29 +1,82 @@
-// The levels file: consecutive 72-byte records, one per pulse, band 0 first.
+// The levels file: consecutive 72-byte records, one per pulse, band 0 first,
+// read and written a record at a time so that any length fits in memory.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "addon_api/AddOnContract.h"
+#include "host/video/PendingOutput.h"
 
 namespace host {
 
 inline constexpr size_t kLevelsRecordSize = kBands;
 using LevelsRecord = std::array<uint8_t, kLevelsRecordSize>;
 
-struct LevelsFile {
-    std::vector<LevelsRecord> records;
-    size_t trailingBytes = 0;  // a partial record at the end, ignored
+// Reads records in turn from a file or a pipe. The thread that owns it.
+class LevelsReader {
+public:
+    LevelsReader() = default;
+    ~LevelsReader();
+    LevelsReader(const LevelsReader&) = delete;
+    LevelsReader& operator=(const LevelsReader&) = delete;
+
+    // Opens `path` ("-" for standard input). False with *error set when it
+    // cannot be opened.
+    bool Open(const std::string& path, std::string* error);
+
+    // Whether another whole record follows; reads it ahead.
+    bool HasNext();
+    // The next record, or null at the end or when reading failed (Failed).
+    // Valid until the next call.
+    const LevelsRecord* Next();
+
+    // Bytes of a partial record at the end, once the end is reached.
+    size_t TrailingBytes() const { return ended_ ? filled_ : 0; }
+    bool Failed() const { return !error_.empty(); }
+    // "cannot read the levels file PATH: reason".
+    const std::string& Error() const { return error_; }
+
+private:
+    std::string path_;
+    FILE* file_ = nullptr;
+    LevelsRecord record_{};
+    size_t filled_ = 0;
+    bool ahead_ = false;
+    bool ended_ = false;
+    std::string error_;
 };
 
-// Reads the whole file ("-" for standard input). False with *error set
-// when it cannot be read.
-bool ReadLevelsFile(const std::string& path, LevelsFile* out, std::string* error);
+// Writes records to a file, which appears only when complete (PendingOutput),
+// or straight to standard output ("-") or to
+// anything that is not a regular file (/dev/null, a fifo). The thread that
+// owns it; dropped before Commit, it leaves nothing behind.
+class LevelsWriter {
+public:
+    LevelsWriter() = default;
+    ~LevelsWriter();
+    LevelsWriter(const LevelsWriter&) = delete;
+    LevelsWriter& operator=(const LevelsWriter&) = delete;
 
-// Writes records to a file ("-" for standard output). False with *error set
-// on failure.
-bool WriteLevelsFile(const std::string& path, const std::vector<LevelsRecord>& records, std::string* error);
+    // Refuses to replace an existing file unless `overwrite`
+    // (PendingOutput). False with *error set ("cannot write PATH: reason")
+    // when it cannot.
+    bool Open(const std::string& path, bool overwrite, std::string* error);
+    void Write(const LevelsRecord& record);
+    // Flushes and moves the file into place. False with *error set, and
+    // nothing left under the name, when any write failed.
+    bool Commit(std::string* error);
+
+private:
+    void Close();
+
+    std::string path_;
+    FILE* file_ = nullptr;
+    PendingOutput pending_;
+    bool failed_ = false;
+    int errno_ = 0;
+};
 
 }  // namespace host

@@ -159,18 +159,57 @@ BandLevels AutoGain::Apply(const BandPowers& powers) {
     return levels;
 }
 
-SpectrumAnalyzer::SpectrumAnalyzer(const AudioClip& clip)
-    : mono_(MixToMono(clip)),
-      sampleRate_(clip.sampleRate),
-      pulseCount_(PulseCountForFrames(clip.FrameCount(), clip.sampleRate)),
-      bands_(clip.sampleRate) {}
+SpectrumAnalyzer::SpectrumAnalyzer(AudioStream& stream)
+    : stream_(stream),
+      block_(static_cast<size_t>(AudioStream::kBlockFrames * stream.Channels())),
+      sampleRate_(stream.SampleRate()),
+      bands_(stream.SampleRate()) {}
+
+bool SpectrumAnalyzer::HasPulse(int64_t pulse) {
+    // The pulse's instant lies inside the audio when a frame starts at or
+    // after it: PulseCountForFrames, the other way round.
+    const int64_t framesNeeded = pulse * kPulseMicros * sampleRate_ / kMicrosPerSecond + 1;
+    ReadUpTo(framesNeeded);
+    return first_ + static_cast<int64_t>(mono_.size()) >= framesNeeded && !stream_.Failed();
+}
 
 BandLevels SpectrumAnalyzer::LevelsForPulse(int64_t pulse) {
-    return gain_.Apply(bands_.Measure(mono_, PulseCentreFrame(pulse, sampleRate_)));
+    const int64_t centre = PulseCentreFrame(pulse, sampleRate_);
+    const int64_t start = centre - bands_.WindowFrames() / 2;
+    ReadUpTo(start + bands_.WindowFrames());
+    DropBefore(start);
+    return gain_.Apply(bands_.Measure(mono_, centre - first_));
+}
+
+void SpectrumAnalyzer::ReadUpTo(int64_t frame) {
+    const int channels = stream_.Channels();
+    while (first_ + static_cast<int64_t>(mono_.size()) < frame) {
+        const int64_t got = stream_.Read(block_.data(), AudioStream::kBlockFrames);
+        if (got == 0) return;
+        // As MixToMono: the channels summed in order, then scaled.
+        const float scale = 1.0f / static_cast<float>(channels);
+        const float* in = block_.data();
+        for (int64_t i = 0; i < got; ++i) {
+            if (channels == 1) {
+                mono_.push_back(*in++);
+                continue;
+            }
+            float sum = 0.0f;
+            for (int channel = 0; channel < channels; ++channel) sum += *in++;
+            mono_.push_back(sum * scale);
+        }
+    }
+}
+
+void SpectrumAnalyzer::DropBefore(int64_t frame) {
+    const int64_t count = std::clamp<int64_t>(frame - first_, 0, static_cast<int64_t>(mono_.size()));
+    mono_.erase(mono_.begin(), mono_.begin() + count);
+    first_ += count;
 }
 
 std::vector<BandLevels> AnalyzeClip(const AudioClip& clip, int64_t pulses) {
-    SpectrumAnalyzer analyzer(clip);
+    ClipStream stream(clip);
+    SpectrumAnalyzer analyzer(stream);
     std::vector<BandLevels> records;
     records.reserve(static_cast<size_t>(pulses));
     for (int64_t pulse = 0; pulse < pulses; ++pulse) records.push_back(analyzer.LevelsForPulse(pulse));

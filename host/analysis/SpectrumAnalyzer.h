@@ -6,7 +6,7 @@
 //                 (FFTW), power summed into 72 logarithmic bands, in dB.
 //   AutoGain      a slow peak follower that lifts quiet music and holds
 //                 loud music below the top, then maps dB onto 0..255.
-//   SpectrumAnalyzer  both, over a whole clip, pulse after pulse.
+//   SpectrumAnalyzer  both, over a stream of audio, pulse after pulse.
 //
 // Objects are not shared: each belongs to the thread that uses it.
 #pragma once
@@ -19,6 +19,7 @@
 #include "addon_api/AddOnContract.h"
 #include "host/analysis/RealFft.h"
 #include "host/audio/AudioClip.h"
+#include "host/audio/AudioStream.h"
 
 namespace host {
 
@@ -109,21 +110,33 @@ private:
 
 class SpectrumAnalyzer {
 public:
-    // Analyses `clip` mixed down to mono. The clip may be freed afterwards.
-    explicit SpectrumAnalyzer(const AudioClip& clip);
+    // Analyses `stream` mixed down to mono, reading it only as far as the
+    // pulses asked for need and keeping one window of it. The stream must
+    // outlive the analyser.
+    explicit SpectrumAnalyzer(AudioStream& stream);
+
+    // Whether the instant of pulse `pulse` falls inside the audio, so that
+    // pulses 0 .. k cover it (PulseCountForFrames); reads up to that
+    // instant. False also when the stream failed on the way.
+    bool HasPulse(int64_t pulse);
 
     // The levels of pulse `pulse`. The gain carries from call to call, so
     // asking for pulses 0, 1, 2, ... in turn gives the same levels on every
-    // run; any other order is allowed but gives other levels.
+    // run. Pulses are asked for in increasing order: audio before the last
+    // window asked for is gone, and counts as silence.
     BandLevels LevelsForPulse(int64_t pulse);
 
-    // Pulses that cover the clip (PulseCountForFrames).
-    int64_t PulseCount() const { return pulseCount_; }
-
 private:
+    // Reads until the frames before `frame` are in hand or the stream ends.
+    void ReadUpTo(int64_t frame);
+    // Forgets the frames before `frame`.
+    void DropBefore(int64_t frame);
+
+    AudioStream& stream_;
+    std::vector<float> block_;
     std::vector<float> mono_;
+    int64_t first_ = 0;  // the stream's frame held in mono_[0]
     int sampleRate_;
-    int64_t pulseCount_;
     BandAnalyzer bands_;
     AutoGain gain_;
 };

@@ -1,26 +1,26 @@
 #include "host/audio/AudioFile.h"
 
-#include <fcntl.h>
-#include <sndfile.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
+#include <vector>
 
 #include "host/audio/ContainerCheck.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libswresample/swresample.h>
+}
 
 namespace host {
 
 namespace {
-
-// Frames decoded per libsndfile call: large enough to amortise the call,
-// small enough that a lying header cannot make us allocate ahead of data.
-constexpr sf_count_t kChunkFrames = 1 << 16;
 
 // Sample rates of real audio. A header outside them is damaged, and the
 // analysis could not use it: at a few hertz its window has no frame, at
@@ -28,50 +28,18 @@ constexpr sf_count_t kChunkFrames = 1 << 16;
 constexpr int kMinSampleRate = 1000;
 constexpr int kMaxSampleRate = 1'536'000;
 
-struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
+// Frames that a lossy stream may fall short of its header's count without
+// being cut: the count comes from granule positions, frame headers or an
+// edit list, and can run past what the decoder yields by the codec's
+// priming and a frame or two. A cut file loses far more.
+constexpr int64_t kLossyCountSlack = 2048;
 
-// libsndfile's messages end in a full stop; ours are embedded in a line.
-std::string Reason(const char* message) {
-    std::string reason = message != nullptr ? message : "unknown error";
-    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n')) reason.pop_back();
-    return reason;
-}
+constexpr const char* kStandardInputName = "standard input";
 
-// The MP3 decoder beneath libsndfile prints its warnings on standard error;
-// our report must stay one line, so they go to /dev/null meanwhile.
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_;
-};
-
-// Why sf_open failed. The file is known to exist by now, so libsndfile's
-// complaint that it is missing or not a regular file (what it says when no
-// decoder makes sense of the data) is put the way it is meant.
-std::string OpenFailureReason() {
-    std::string reason = Reason(sf_strerror(nullptr));
-    if (reason.find("regular file") != std::string::npos) return "unrecognised or damaged data";
-    return reason;
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
 }
 
 std::optional<std::string> CheckReadableFile(const std::string& path) {
@@ -82,135 +50,262 @@ std::optional<std::string> CheckReadableFile(const std::string& path) {
     return std::nullopt;
 }
 
-// Reads up to `wanted` frames (all of them when negative). Returns the
-// frames read; stops early at the end of the data or on a decoding error.
-int64_t ReadFrames(SNDFILE* file, int channels, int64_t wanted, std::vector<float>& samples) {
-    int64_t total = 0;
-    while (wanted < 0 || total < wanted) {
-        const sf_count_t chunk =
-            wanted < 0 ? kChunkFrames : std::min<sf_count_t>(kChunkFrames, wanted - total);
-        samples.resize(static_cast<size_t>((total + chunk) * channels));
-        const sf_count_t got = sf_readf_float(file, samples.data() + total * channels, chunk);
-        if (got <= 0) break;
-        total += got;
-    }
-    samples.resize(static_cast<size_t>(total * channels));
-    return total;
+// The libraries print warnings about damaged data on standard error; our
+// report must stay one line.
+void SilenceLibraries() {
+    static const bool silenced = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)silenced;
 }
 
-// Frames that a lossy stream may fall short of its header's count without
-// being cut: libsndfile's count for Ogg Vorbis, Opus and MP3 comes from
-// granule positions or frame headers and can run a little past what the
-// decoder yields. Less than one codec block; a cut file loses far more.
-constexpr int64_t kLossyCountSlack = 2048;
+struct FormatCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct ResamplerCloser {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+struct PacketCloser {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameCloser {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
 
-bool IsLossy(int format) {
-    switch (format & SF_FORMAT_SUBMASK) {
-        case SF_FORMAT_VORBIS:
-        case SF_FORMAT_OPUS:
-        case SF_FORMAT_MPEG_LAYER_I:
-        case SF_FORMAT_MPEG_LAYER_II:
-        case SF_FORMAT_MPEG_LAYER_III:
-            return true;
-        default:
-            return false;
+// The parts of an open file, before its stream exists.
+struct OpenParts {
+    std::unique_ptr<AVFormatContext, FormatCloser> format;
+    std::unique_ptr<AVCodecContext, CodecCloser> codec;
+    std::unique_ptr<SwrContext, ResamplerCloser> resampler;
+    int streamIndex = -1;
+    // The header's frame count where the container states one, else -1.
+    int64_t announcedFrames = -1;
+    // Whether that count is the length: it comes from the stream's own
+    // headers rather than a guess from the bitrate.
+    bool countIsLength = false;
+    // Whether the stream must also decode to that count: a seekable file,
+    // whose end is known to be the end of its data.
+    bool countBinding = false;
+    int64_t countSlack = 0;
+};
+
+class DecoderStream : public AudioStream {
+public:
+    DecoderStream(const std::string& name, OpenParts parts)
+        : AudioStream(name, parts.codec->sample_rate, parts.codec->ch_layout.nb_channels),
+          parts_(std::move(parts)),
+          packet_(av_packet_alloc()),
+          frame_(av_frame_alloc()) {}
+
+    // Decodes the first samples; false (Failed, or no audio) when there are none.
+    bool Prime() {
+        if (!packet_ || !frame_) throw std::bad_alloc();
+        if (DecodeMore()) return true;
+        if (!Failed()) Fail("no audio in the file");
+        return false;
     }
+
+private:
+    int64_t ReadSome(float* out, int64_t frames) override {
+        // A decoder may run on past the count (Vorbis to the end of its last
+        // block, MP3 through its padding when the stream cannot seek): the
+        // count is the length.
+        if (parts_.countIsLength) frames = std::min(frames, parts_.announcedFrames - FramesRead());
+        int64_t done = 0;
+        while (done < frames) {
+            if (pendingAt_ == pending_.size() && !DecodeMore()) break;
+            const auto wanted = static_cast<size_t>((frames - done) * Channels());
+            const size_t count = std::min(wanted, pending_.size() - pendingAt_);
+            std::copy_n(pending_.begin() + static_cast<long>(pendingAt_), count, out + done * Channels());
+            pendingAt_ += count;
+            done += static_cast<int64_t>(count) / Channels();
+        }
+        return done;
+    }
+
+    int64_t AnnouncedFrames() const override { return parts_.announcedFrames; }
+
+    // Decodes the next frame into pending_; false at the end or on failure.
+    bool DecodeMore() {
+        pending_.clear();
+        pendingAt_ = 0;
+        while (!finished_) {
+            const int received = avcodec_receive_frame(parts_.codec.get(), frame_.get());
+            if (received == 0) {
+                if (!Convert()) return false;
+                if (!pending_.empty()) return true;
+                continue;
+            }
+            if (received == AVERROR_EOF) {
+                finished_ = true;
+                CheckCount("");
+                return false;
+            }
+            if (received != AVERROR(EAGAIN)) return Damaged(AvError(received));
+            if (!SendPacket()) return false;
+        }
+        return false;
+    }
+
+    // Feeds the decoder the next packet of our stream, or the end.
+    bool SendPacket() {
+        for (;;) {
+            const int read = av_read_frame(parts_.format.get(), packet_.get());
+            if (read == AVERROR_EOF) {
+                avcodec_send_packet(parts_.codec.get(), nullptr);
+                return true;
+            }
+            if (read < 0) return Damaged(AvError(read));
+            if (packet_->stream_index != parts_.streamIndex) {
+                av_packet_unref(packet_.get());
+                continue;
+            }
+            const int sent = avcodec_send_packet(parts_.codec.get(), packet_.get());
+            av_packet_unref(packet_.get());
+            if (sent < 0 && sent != AVERROR(EAGAIN)) return Damaged(AvError(sent));
+            return true;
+        }
+    }
+
+    bool Convert() {
+        if (frame_->ch_layout.nb_channels != Channels() || frame_->sample_rate != SampleRate()) {
+            Fail("the channels or the sample rate change within the stream");
+            finished_ = true;
+            return false;
+        }
+        pending_.resize(static_cast<size_t>(frame_->nb_samples) * Channels());
+        auto* out = reinterpret_cast<uint8_t*>(pending_.data());
+        const int converted =
+            swr_convert(parts_.resampler.get(), &out, frame_->nb_samples,
+                        const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+        av_frame_unref(frame_.get());
+        if (converted < 0) return Damaged(AvError(converted));
+        pending_.resize(static_cast<size_t>(converted) * Channels());
+        decoded_ += converted;
+        return true;
+    }
+
+    // A read or decoding error: the end of a cut file, or damage within.
+    bool Damaged(const std::string& reason) {
+        finished_ = true;
+        if (!CheckCount(" (" + reason + ")")) return false;
+        Fail("corrupt data (" + reason + ")");
+        return false;
+    }
+
+    // False, after Fail, when a file ends well before its header's count.
+    bool CheckCount(const std::string& complaint) {
+        if (!parts_.countBinding || decoded_ >= parts_.announcedFrames - parts_.countSlack) return true;
+        Fail("damaged or truncated: only " + std::to_string(decoded_) + " of " +
+             std::to_string(parts_.announcedFrames) + " frames decode" + complaint);
+        return false;
+    }
+
+    OpenParts parts_;
+    std::unique_ptr<AVPacket, PacketCloser> packet_;
+    std::unique_ptr<AVFrame, FrameCloser> frame_;
+    std::vector<float> pending_;
+    size_t pendingAt_ = 0;
+    int64_t decoded_ = 0;
+    bool finished_ = false;
+};
+
+// Opens the container and the decoder of its best audio stream. Returns the
+// reason on failure.
+std::optional<std::string> OpenDecoder(const std::string& url, bool file, OpenParts* parts) {
+    AVDictionary* options = nullptr;
+    // A playlist or a reference file may name other sources; only local
+    // files and the pipe are read.
+    av_dict_set(&options, "protocol_whitelist", "file,pipe", 0);
+    AVFormatContext* format = nullptr;
+    const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return "cannot decode: " + AvError(opened);
+    parts->format.reset(format);
+    if (const int found = avformat_find_stream_info(format, nullptr); found < 0)
+        return "cannot decode: " + AvError(found);
+
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (index == AVERROR_STREAM_NOT_FOUND) return std::string("cannot decode: no audio in it");
+    if (index < 0) return "cannot decode: " + AvError(index);
+    AVStream* stream = format->streams[index];
+    // Other streams (a video's pictures) are skipped by the demuxer.
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
+    parts->streamIndex = index;
+    parts->codec.reset(avcodec_alloc_context3(decoder));
+    if (!parts->codec) throw std::bad_alloc();
+    AVCodecContext* codec = parts->codec.get();
+    if (avcodec_parameters_to_context(codec, stream->codecpar) < 0)
+        return std::string("cannot decode: unusable stream parameters");
+    if (const int ready = avcodec_open2(codec, decoder, nullptr); ready < 0)
+        return "cannot decode: " + AvError(ready);
+    if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)
+        return std::string("cannot decode: no sample rate or channels in the header");
+    if (codec->sample_rate < kMinSampleRate || codec->sample_rate > kMaxSampleRate)
+        return "cannot decode: a sample rate of " + std::to_string(codec->sample_rate) +
+               " Hz is not that of audio";
+
+    SwrContext* resampler = nullptr;
+    if (swr_alloc_set_opts2(&resampler, &codec->ch_layout, AV_SAMPLE_FMT_FLT, codec->sample_rate,
+                            &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0, nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        return std::string("cannot decode: cannot convert its samples");
+    }
+    parts->resampler.reset(resampler);
+
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        parts->announcedFrames = av_rescale_q(stream->duration, stream->time_base, {1, codec->sample_rate});
+    parts->countIsLength =
+        parts->announcedFrames > 0 && format->duration_estimation_method == AVFMT_DURATION_FROM_STREAM;
+    parts->countBinding = parts->countIsLength && file && format->pb != nullptr &&
+                          (format->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+    if (descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_LOSSY) != 0)
+        parts->countSlack = std::max<int64_t>(
+            kLossyCountSlack, 2 * int64_t{codec->frame_size} + stream->codecpar->initial_padding);
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicros, std::string* error) {
-    std::optional<std::string> problem = CheckReadableFile(path);
-    if (!problem) problem = FindTruncation(path);
+std::unique_ptr<AudioStream> OpenAudioFile(const std::string& path, std::string* error) {
+    SilenceLibraries();
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? kStandardInputName : path;
+    std::optional<std::string> problem;
+    if (!standardInput) {
+        problem = CheckReadableFile(path);
+        if (!problem) problem = FindTruncation(path);
+    }
+    OpenParts parts;
+    // "file:" keeps a name with a colon from being taken for a protocol.
+    if (!problem) problem = OpenDecoder(standardInput ? "pipe:0" : "file:" + path, !standardInput, &parts);
     if (problem) {
-        *error = path + ": " + *problem;
-        return std::nullopt;
+        *error = name + ": " + *problem;
+        return nullptr;
     }
-    QuietStderr quiet;
-    SF_INFO info{};
-    SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) {
-        *error = path + ": cannot decode: " + OpenFailureReason();
-        return std::nullopt;
+    auto stream = std::make_unique<DecoderStream>(name, std::move(parts));
+    if (!stream->Prime()) {
+        *error = stream->Error();
+        return nullptr;
     }
-    if (info.samplerate <= 0 || info.channels <= 0) {
-        *error = path + ": cannot decode: no sample rate or channels in the header";
-        return std::nullopt;
-    }
-    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
-        *error = path + ": cannot decode: a sample rate of " + std::to_string(info.samplerate) +
-                 " Hz is not that of audio";
-        return std::nullopt;
-    }
-
-    AudioClip clip;
-    clip.name = path;
-    clip.sampleRate = info.samplerate;
-    clip.channels = info.channels;
-    const bool lengthKnown = info.frames >= 0 && info.frames != SF_COUNT_MAX;
-    int64_t wanted = lengthKnown ? info.frames : -1;
-    if (maxMicros > 0) {
-        const int64_t limit = FramesForMicros(maxMicros, info.samplerate);
-        wanted = wanted < 0 ? limit : std::min(wanted, limit);
-    }
-    int64_t got = 0;
-    try {
-        got = ReadFrames(file.get(), info.channels, wanted, clip.samples);
-    } catch (const std::bad_alloc&) {
-        *error = path + ": too long to decode into memory";
-        return std::nullopt;
-    }
-    const bool decoderFailed = sf_error(file.get()) != SF_ERR_NO_ERROR;
-    const std::string complaint = decoderFailed ? " (" + Reason(sf_strerror(file.get())) + ")" : "";
-    const int64_t slack = IsLossy(info.format) && !decoderFailed ? kLossyCountSlack : 0;
-    if (lengthKnown && got < wanted - slack) {
-        *error = path + ": damaged or truncated: only " + std::to_string(got) + " of " +
-                 std::to_string(wanted) + " frames decode" + complaint;
-        return std::nullopt;
-    }
-    if (decoderFailed) {
-        *error = path + ": corrupt data" + complaint;
-        return std::nullopt;
-    }
-    if (got == 0) {
-        *error = path + ": no audio in the file";
-        return std::nullopt;
-    }
-    return clip;
+    return stream;
 }
 
-bool WriteAudioFile(const std::string& path, const AudioClip& clip, int format, int64_t maxFrames,
-                    std::string* error) {
-    SF_INFO info{};
-    info.samplerate = clip.sampleRate;
-    info.channels = clip.channels;
-    info.format = format;
-    // Checked first: sf_open would create the file before refusing.
-    if (sf_format_check(&info) != SF_TRUE) {
-        *error = path + ": cannot write audio: the format cannot carry " + std::to_string(clip.channels) +
-                 " channels at " + std::to_string(clip.sampleRate) + " Hz";
-        return false;
-    }
-    struct stat existing {};
-    const bool existed = stat(path.c_str(), &existing) == 0;
-    SndfilePtr file(sf_open(path.c_str(), SFM_WRITE, &info));
-    if (!file) {
-        *error = path + ": cannot write audio: " + Reason(sf_strerror(nullptr));
-        // Some encoders refuse only after the file was made (Opus at 44.1 kHz).
-        if (!existed) std::remove(path.c_str());
-        return false;
-    }
-    sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const int64_t frames = maxFrames < 0 ? clip.FrameCount() : std::min(maxFrames, clip.FrameCount());
-    const bool written = sf_writef_float(file.get(), clip.samples.data(), frames) == frames;
-    const std::string reason = Reason(sf_strerror(file.get()));
-    const bool closed = sf_close(file.release()) == 0;
-    if (!written || !closed) {
-        *error = path + ": cannot write audio: " + reason;
-        std::remove(path.c_str());
-        return false;
-    }
-    return true;
+std::optional<AudioClip> LoadAudioFile(const std::string& path, int64_t maxMicros, std::string* error) {
+    std::unique_ptr<AudioStream> stream = OpenAudioFile(path, error);
+    if (!stream) return std::nullopt;
+    if (maxMicros > 0) stream->Limit(FramesForMicros(maxMicros, stream->SampleRate()));
+    AudioClip clip;
+    if (!ReadWholeStream(*stream, &clip, error)) return std::nullopt;
+    return clip;
 }
 
 }  // namespace host

@@ -1,6 +1,8 @@
 // ContainerCheck: notices audio files that end before their own structure
-// says they should. libsndfile quietly plays what is left of a cut WAV, AIFF
-// or Ogg file; a cut file is an error for us, so we look for ourselves.
+// says they should. The decoding libraries quietly play what is left of a
+// cut Ogg file (its last page gives the length they report); a cut file is
+// an error for us, so we look for ourselves, and say what is cut in WAV and
+// AIFF too.
 #pragma once
 
 #include <optional>

@@ -383,6 +383,30 @@ private:
     Pan arpeggioPan_{1.0f, 1.0f};
 };
 
+// Plays one piece over and over up to the length asked for.
+class DemoStream : public AudioStream {
+public:
+    explicit DemoStream(int64_t micros)
+        : AudioStream("demo", kDemoSampleRate, kDemoChannels),
+          piece_(MakeDemoSong(std::min(micros, kDemoLengthMicros))),
+          frames_(FramesForMicros(micros, kDemoSampleRate)) {}
+
+private:
+    int64_t ReadSome(float* out, int64_t frames) override {
+        const int64_t inPiece = next_ % piece_.FrameCount();
+        const int64_t got = std::min({frames, frames_ - next_, piece_.FrameCount() - inPiece});
+        const auto first = piece_.samples.begin() + inPiece * kDemoChannels;
+        std::copy(first, first + got * kDemoChannels, out);
+        next_ += got;
+        return got;
+    }
+    int64_t AnnouncedFrames() const override { return frames_; }
+
+    AudioClip piece_;
+    int64_t frames_;
+    int64_t next_ = 0;
+};
+
 }  // namespace
 
 AudioClip MakeDemoSong(int64_t micros) {
@@ -411,6 +435,10 @@ AudioClip MakeDemoSong(int64_t micros) {
         copy = std::copy_n(clip.samples.begin(), count, copy);
     }
     return clip;
+}
+
+std::unique_ptr<AudioStream> MakeDemoStream(int64_t micros) {
+    return std::make_unique<DemoStream>(micros);
 }
 
 }  // namespace host

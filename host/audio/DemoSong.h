@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "host/audio/AudioClip.h"
+#include "host/audio/AudioStream.h"
 
 namespace host {
 
@@ -19,5 +21,9 @@ inline constexpr int64_t kDemoLengthMicros = 15'000'000;
 // piece sample for sample. The first frames are the same whatever length is
 // asked for. Samples stay within -1..1. Any thread.
 AudioClip MakeDemoSong(int64_t micros = kDemoLengthMicros);
+
+// The same frames as MakeDemoSong(micros), as a stream that holds one piece
+// in memory whatever its length. Any thread.
+std::unique_ptr<AudioStream> MakeDemoStream(int64_t micros);
 
 }  // namespace host

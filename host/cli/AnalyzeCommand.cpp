@@ -1,6 +1,7 @@
 // `pyrewick analyze`: writes the levels the host would hand the plug-in,
 // one 72-byte record per pulse, for `render --levels` to read back.
-#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "host/analysis/LevelsFile.h"
@@ -16,21 +17,11 @@ namespace {
 
 constexpr const char* kCommand = "analyze";
 
-// The records of the clip, cut at the length asked for.
-std::vector<host::LevelsRecord> Analyze(const host::AudioClip& clip, std::optional<int64_t> lengthMicros) {
-    int64_t pulses = host::PulseCountForFrames(clip.FrameCount(), clip.sampleRate);
-    if (lengthMicros) pulses = std::min(pulses, (*lengthMicros + kPulseMicros - 1) / kPulseMicros);
-    return host::AnalyzeClip(clip, pulses);
-}
-
-// Writes the records to `path`, a file that appears only when complete, or
-// standard output for "-".
-bool Write(const std::string& path, bool overwrite, const std::vector<host::LevelsRecord>& records,
-           std::string* error) {
-    if (path == "-") return host::WriteLevelsFile(path, records, error);
-    host::PendingOutput output;
-    return output.Create(path, overwrite, error) &&
-           host::WriteLevelsFile(output.TemporaryPath(), records, error) && output.Commit(error);
+// The pulses to analyse: while the audio lasts, and within the length
+// asked for.
+bool Wanted(host::SpectrumAnalyzer& analyzer, int64_t pulse, std::optional<int64_t> lengthMicros) {
+    if (lengthMicros && pulse >= (*lengthMicros + kPulseMicros - 1) / kPulseMicros) return false;
+    return host::InterruptGuard::Caught() == 0 && analyzer.HasPulse(pulse);
 }
 
 }  // namespace
@@ -47,12 +38,17 @@ int RunAnalyzeCommand(int argc, char** argv) {
 
     const host::InterruptGuard interrupts;
     const std::optional<int64_t> length = line.LengthMicros();
-    const std::optional<host::AudioClip> clip =
-        host::LoadAudioInput(line.Audio(), length.value_or(0), &error);
-    if (!clip) return host::Fail(kCommand, error, host::kExitUsage);
-    const std::vector<host::LevelsRecord> records = Analyze(*clip, length);
+    const std::unique_ptr<host::AudioStream> stream =
+        host::OpenAudioInput(line.Audio(), length.value_or(0), &error);
+    if (!stream) return host::Fail(kCommand, error, host::kExitUsage);
+    host::LevelsWriter writer;
+    if (!writer.Open(output, overwrite, &error)) return host::Fail(kCommand, error, host::kExitUsage);
+    host::SpectrumAnalyzer analyzer(*stream);
+    for (int64_t pulse = 0; Wanted(analyzer, pulse, length); ++pulse)
+        writer.Write(analyzer.LevelsForPulse(pulse));
     if (const int signal = host::InterruptGuard::Caught())
         return host::Fail(kCommand, "interrupted; nothing written", host::ExitForSignal(signal));
-    if (!Write(output, overwrite, records, &error)) return host::Fail(kCommand, error, host::kExitFailure);
+    if (stream->Failed()) return host::Fail(kCommand, stream->Error(), host::kExitUsage);
+    if (!writer.Commit(&error)) return host::Fail(kCommand, error, host::kExitFailure);
     return host::kExitDone;
 }

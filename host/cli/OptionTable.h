@@ -88,7 +88,7 @@ struct ExitStatusSpec {
 
 // The AUDIO operand of play, render and analyze.
 inline constexpr const char* kAudioHelp =
-    "an audio file (WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3, ...); default: the built-in demo song";
+    "an audio file of any format ffmpeg decodes ('-' for standard input); default: the built-in demo song";
 
 std::span<const OptionSpec> OptionTable();
 std::span<const CommandSpec> CommandTable();

@@ -1,6 +1,10 @@
 #include "host/render/RenderRun.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "host/addon/PluginHost.h"
 #include "host/addon/SettingsDirectory.h"
@@ -31,20 +35,29 @@ int Fail(const std::string& message, int status) {
     return host::Fail(kCommand, message, status);
 }
 
-// Starts the encoder on the window's size, with the clip's sound when there
-// is one, cut to the video's length.
-bool StartVideo(const RenderOptions& options, const LevelsFeed& feed, const Picture& first, SoundTrack* sound,
+// Starts the encoder on the window's size, with the audio's sound when
+// there is some, cut to the length asked for.
+bool StartVideo(const RenderOptions& options, LevelsFeed& feed, const Picture& first, SoundTrack* sound,
                 VideoEncoder* encoder, std::string* error) {
     VideoSettings settings;
     settings.format = *VideoFormatForPath(options.outputPath);
     settings.width = first.width;
     settings.height = first.height;
     settings.zoom = static_cast<int>(options.zoom);
-    if (feed.Clip() && CarriesSound(settings.format)) {
-        if (!sound->Write(*feed.Clip(), feed.Pulses() * kPulseMicros, error)) return false;
-        settings.audioPath = sound->Path();
+    AudioStream* audio = feed.Audio();
+    if (audio && CarriesSound(settings.format)) {
+        const int64_t frames =
+            options.lengthMicros ? FramesForMicros(feed.ExpectedPulses() * kPulseMicros, audio->SampleRate())
+                                 : INT64_MAX;
+        if (!sound->Open(audio->SampleRate(), audio->Channels(), frames, error)) return false;
+        audio->SetObserver([sound](std::span<const float> samples) { sound->Push(samples); });
+        settings.soundDescriptor = sound->EncoderEnd();
+        settings.soundRate = sound->SampleRate();
+        settings.soundChannels = sound->Channels();
     }
-    return encoder->Start(settings, options.outputPath, options.overwrite, error);
+    const bool started = encoder->Start(settings, options.outputPath, options.overwrite, error);
+    sound->EncoderStarted();
+    return started;
 }
 
 bool WriteLastPicture(const RenderOptions& options, const Picture& picture, PendingOutput* output,
@@ -60,8 +73,7 @@ int RunRender(RenderOptions options) {
     std::string error;
     LevelsFeed feed;
     if (!feed.Load(options, &error)) return Fail(error, kExitUsage);
-    const int64_t frames = feed.Pulses();
-    if (options.outputKind == OutputKind::Video && frames == 0)
+    if (options.outputKind == OutputKind::Video && feed.Empty())
         return Fail("no frames to make a video of", kExitUsage);
 
     if (options.settingsDirectory.empty()) {
@@ -112,11 +124,11 @@ int RunRender(RenderOptions options) {
         return Fail(error.empty() ? "the display window is gone; no picture to encode" : error, kExitUsage);
     }
 
-    ProgressBar progress(frames, kFramesPerSecond, ShouldShowProgress(options.quiet));
+    ProgressBar progress(feed.ExpectedPulses(), kFramesPerSecond, ShouldShowProgress(options.quiet));
     VisAudioInfoStruct audio{};
     bool encoding = options.outputKind == OutputKind::Video;
     const bool dumpingWindow = !options.windowDumpPath.empty();
-    for (int64_t k = 0; k < frames && !plugin.CloseRequested() && InterruptGuard::Caught() == 0; ++k) {
+    for (int64_t k = 0; !plugin.CloseRequested() && InterruptGuard::Caught() == 0 && feed.HasPulse(k); ++k) {
         if (const uint8* levels = feed.LevelsFor(k)) {
             audio.spectrum = levels;
             plugin.Plugin()->Render(&audio);
@@ -142,9 +154,15 @@ int RunRender(RenderOptions options) {
         encoder.Abandon();
         return Fail("interrupted; nothing written", ExitForSignal(signal));
     }
+    if (const std::optional<std::string> failure = feed.Failure()) {
+        encoder.Abandon();
+        return Fail(*failure, kExitUsage);
+    }
     int status = kExitDone;
     if (!dump.Close(&error)) status = Fail(error, kExitFailure);
     if (!windowDump.Close(&error)) status = Fail(error, kExitFailure);
+    if (encoding && feed.Audio()) feed.FeedSound(sound);
+    sound.End();
     if (options.outputKind == OutputKind::Video && !(encoding && encoder.Finish(&error)))
         status =
             Fail(error.empty() ? "the display window is gone; the video is incomplete" : error, kExitFailure);

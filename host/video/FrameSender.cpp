@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr auto kInterruptPoll = std::chrono::milliseconds(20);
 }  // namespace
 
-FrameSender::FrameSender(int fd, size_t frameWords, size_t capacity) : fd_(fd) {
+FrameSender::FrameSender(int fd, size_t frameWords, size_t capacity) : fd_(fd), frameWords_(frameWords) {
     spare_.resize(capacity == 0 ? 1 : capacity, std::vector<uint32_t>(frameWords));
     thread_ = std::thread([this] {
         kit::NameThisThread("frame sender");
@@ -28,7 +29,7 @@ FrameSender::~FrameSender() {
     Abort();
 }
 
-bool FrameSender::Push(const std::function<void(std::span<uint32_t>)>& fill) {
+bool FrameSender::Push(const std::function<size_t(std::span<uint32_t>)>& fill) {
     std::unique_lock lock(mutex_);
     while (spare_.empty() && !failed_) {
         if (InterruptGuard::Caught() != 0) return false;
@@ -38,11 +39,21 @@ bool FrameSender::Push(const std::function<void(std::span<uint32_t>)>& fill) {
     std::vector<uint32_t> frame = std::move(spare_.back());
     spare_.pop_back();
     lock.unlock();
-    fill(frame);
+    // Within the capacity kept from construction: no allocation.
+    frame.resize(frameWords_);
+    frame.resize(std::min(fill(frame), frameWords_));
     lock.lock();
     queue_.push_back(std::move(frame));
     queued_.notify_one();
     return true;
+}
+
+void FrameSender::EndQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    queued_.notify_one();
 }
 
 bool FrameSender::Finish() {
@@ -75,7 +86,11 @@ void FrameSender::Run() {
         {
             std::unique_lock lock(mutex_);
             queued_.wait(lock, [this] { return !queue_.empty() || closing_; });
-            if (dropping_ || queue_.empty()) return;
+            if (dropping_) return;
+            if (queue_.empty()) {
+                shutdown(fd_, SHUT_WR);
+                return;
+            }
             frame = std::move(queue_.front());
             queue_.pop_front();
         }

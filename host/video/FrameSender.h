@@ -1,4 +1,4 @@
-// FrameSender: writes frames to a stream socket from a thread of its own,
+// FrameSender: writes frames (pictures, or blocks of sound) to a stream socket from a thread of its own,
 // through a bounded queue, so that rendering and encoding run side by side
 // instead of taking turns whenever the socket's small buffer fills.
 #pragma once
@@ -17,8 +17,8 @@ namespace host {
 class FrameSender {
 public:
     // Starts sending to the socket `fd`, which the sender then owns, frames
-    // of `frameWords` 32-bit words, `capacity` (at least 1) of them queued
-    // at most.
+    // of up to `frameWords` 32-bit words, `capacity` (at least 1) of them
+    // queued at most.
     FrameSender(int fd, size_t frameWords, size_t capacity);
     // Abort, unless Finish came first.
     ~FrameSender();
@@ -26,10 +26,15 @@ public:
     FrameSender& operator=(const FrameSender&) = delete;
 
     // Waits for room in the queue, lets `fill` write the frame into it and
-    // queues it. False, without queueing, once a send has failed (the reader
-    // has gone) or when an interrupt is caught while waiting
-    // (InterruptGuard). The thread that renders.
-    bool Push(const std::function<void(std::span<uint32_t>)>& fill);
+    // return how many words it wrote, and queues those. False, without queueing, once a send has failed (the
+    // reader has gone) or when an interrupt is caught while waiting (InterruptGuard). The thread that
+    // renders.
+    bool Push(const std::function<size_t(std::span<uint32_t>)>& fill);
+
+    // Lets the sender end the stream, once it has sent what is queued,
+    // without waiting for it: a reader of two such streams may need the end
+    // of one before it reads the rest of the other. The thread that renders.
+    void EndQueue();
 
     // Sends everything queued, then closes the socket, so the reader sees
     // the end. False if a send failed. The thread that renders.
@@ -45,6 +50,7 @@ private:
     void Stop(bool dropQueued);
 
     int fd_;
+    size_t frameWords_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable freed_;

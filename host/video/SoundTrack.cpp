@@ -1,40 +1,79 @@
 #include "host/video/SoundTrack.h"
 
-#include <sndfile.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
-#include "host/audio/AudioFile.h"
+#include "host/audio/AudioStream.h"
 
 namespace host {
 
 namespace {
-constexpr int kWavSuffixLength = 4;
-}
+// Sound queued for the encoder: many seconds at any common rate, so that
+// ffmpeg can read its two inputs at its own pace without holding us up.
+constexpr size_t kQueueBytes = 8 << 20;
+constexpr size_t kMaxQueuedBlocks = 256;
+constexpr int kFirstPrivateDescriptor = 10;
+}  // namespace
 
 SoundTrack::~SoundTrack() {
-    if (!path_.empty()) unlink(path_.c_str());
+    sender_.reset();
+    EncoderStarted();
 }
 
-bool SoundTrack::Write(const AudioClip& clip, int64_t micros, std::string* error) {
-    std::error_code failure;
-    std::filesystem::path directory = std::filesystem::temp_directory_path(failure);
-    if (failure) directory = "/tmp";
-    std::string name = (directory / "pyrewick-sound-XXXXXX.wav").string();
-    const int fd = mkstemps(name.data(), kWavSuffixLength);
-    if (fd < 0) {
-        *error = "cannot make a temporary sound track in " + directory.string() + ": " + std::strerror(errno);
+bool SoundTrack::Open(int sampleRate, int channels, int64_t frames, std::string* error) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        *error = std::string("cannot set up the sound track: ") + std::strerror(errno);
         return false;
     }
-    close(fd);
-    path_ = name;
-    return WriteAudioFile(path_, clip, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
-                          FramesForMicros(micros, clip.sampleRate), error);
+    shutdown(ends[0], SHUT_WR);
+    shutdown(ends[1], SHUT_RD);
+    // Clear of the low descriptors the encoder's are set up on.
+    const int encoderEnd = fcntl(ends[0], F_DUPFD_CLOEXEC, kFirstPrivateDescriptor);
+    close(ends[0]);
+    if (encoderEnd < 0) {
+        close(ends[1]);
+        *error = std::string("cannot set up the sound track: ") + std::strerror(errno);
+        return false;
+    }
+    sampleRate_ = sampleRate;
+    channels_ = channels;
+    wanted_ = frames;
+    encoderEnd_ = encoderEnd;
+    const auto blockWords = static_cast<size_t>(AudioStream::kBlockFrames * channels);
+    const size_t blocks = std::clamp<size_t>(kQueueBytes / (blockWords * sizeof(float)), 2, kMaxQueuedBlocks);
+    sender_ = std::make_unique<FrameSender>(ends[1], blockWords, blocks);
+    return true;
+}
+
+void SoundTrack::EncoderStarted() {
+    if (encoderEnd_ >= 0) close(encoderEnd_);
+    encoderEnd_ = -1;
+}
+
+bool SoundTrack::Push(std::span<const float> samples) {
+    if (!sender_ || failed_) return false;
+    const auto channels = static_cast<size_t>(channels_);
+    while (!samples.empty() && wanted_ > 0 && !failed_) {
+        failed_ = !sender_->Push([&](std::span<uint32_t> block) {
+            const size_t frames =
+                std::min({samples.size() / channels, block.size() / channels, static_cast<size_t>(wanted_)});
+            std::memcpy(block.data(), samples.data(), frames * channels * sizeof(float));
+            samples = samples.subspan(frames * channels);
+            wanted_ -= static_cast<int64_t>(frames);
+            return frames * channels;
+        });
+    }
+    return !failed_;
+}
+
+void SoundTrack::End() {
+    if (sender_) sender_->EndQueue();
 }
 
 }  // namespace host

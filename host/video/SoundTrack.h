@@ -1,32 +1,53 @@
-// SoundTrack: the audio of a video, cut to the video's length and written
-// to a temporary WAV file for the encoder to mux in.
+// SoundTrack: the audio of a video, streamed to the encoder as raw 32-bit
+// float samples on a socket while the pictures are rendered, cut to the
+// video's length, so that no copy of the whole sound is kept anywhere.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 
-#include "host/audio/AudioClip.h"
+#include "host/video/FrameSender.h"
 
 namespace host {
 
 class SoundTrack {
 public:
     SoundTrack() = default;
-    // Removes the file.
+    // Stops sending.
     ~SoundTrack();
     SoundTrack(const SoundTrack&) = delete;
     SoundTrack& operator=(const SoundTrack&) = delete;
 
-    // Writes the first `micros` microseconds of `clip` (all of it when it is
-    // shorter) as 32-bit float WAV in the system's temporary directory. False
-    // with *error set otherwise. The thread that owns the object.
-    bool Write(const AudioClip& clip, int64_t micros, std::string* error);
+    // Prepares a track of `frames` frames of `channels` interleaved
+    // channels at `sampleRate`. False with *error set otherwise. All calls:
+    // the thread that renders.
+    bool Open(int sampleRate, int channels, int64_t frames, std::string* error);
 
-    // The file's path; empty before Write.
-    const std::string& Path() const { return path_; }
+    int SampleRate() const { return sampleRate_; }
+    int Channels() const { return channels_; }
+    // The socket end the encoder reads from, until EncoderStarted.
+    int EncoderEnd() const { return encoderEnd_; }
+    // Closes our copy of the encoder's end once the encoder holds it.
+    void EncoderStarted();
+
+    // Frames still to send.
+    int64_t FramesWanted() const { return wanted_; }
+    // Queues the frames of `samples` that the track still wants. False once
+    // the encoder stopped reading or an interrupt was caught.
+    bool Push(std::span<const float> samples);
+    // Ends the track once what is queued is sent, without waiting: the
+    // encoder may need the end of its pictures to take the rest.
+    void End();
 
 private:
-    std::string path_;
+    int sampleRate_ = 0;
+    int channels_ = 0;
+    int64_t wanted_ = 0;
+    int encoderEnd_ = -1;
+    bool failed_ = false;
+    std::unique_ptr<FrameSender> sender_;
 };
 
 }  // namespace host

@@ -25,8 +25,10 @@ namespace host {
 
 namespace {
 
-// The encoder reads frames from this descriptor; 0 to 2 stay the usual ones.
+// The encoder reads frames and sound from these descriptors; 0 to 2 stay
+// the usual ones.
 constexpr int kFrameDescriptor = 3;
+constexpr int kSoundDescriptor = 4;
 // Our ends of pipes move above this, clear of the descriptors set up above.
 constexpr int kFirstPrivateDescriptor = 10;
 constexpr size_t kComplaintTail = 4096;
@@ -45,12 +47,13 @@ std::string SizeArgument(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-// The palette pass holds every frame until the end, so it runs at window
-// size and the enlargement comes after it.
+// One palette per frame: a palette for the whole video would hold every
+// frame until the end. It is made at window size, and the enlargement
+// comes after it.
 std::string GifFilter(int zoom) {
     std::string filter = "fps=" + std::to_string(kGifFramesPerSecond) +
-                         ",split[frames][copy];[copy]palettegen=stats_mode=full[palette];"
-                         "[frames][palette]paletteuse";
+                         ",split[frames][copy];[copy]palettegen=stats_mode=single[palette];"
+                         "[frames][palette]paletteuse=new=1";
     if (zoom > 1)
         filter += ",scale=iw*" + std::to_string(zoom) + ":ih*" + std::to_string(zoom) + ":flags=neighbor";
     return filter;
@@ -79,11 +82,12 @@ struct SpawnSetup {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
 
-    SpawnSetup(int frameSource, int complaints) {
+    SpawnSetup(int frameSource, int soundSource, int complaints) {
         // Standard error first: the complaints file may sit on descriptor 3.
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, complaints, STDERR_FILENO);
         posix_spawn_file_actions_adddup2(&actions, frameSource, kFrameDescriptor);
+        if (soundSource >= 0) posix_spawn_file_actions_adddup2(&actions, soundSource, kSoundDescriptor);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
@@ -160,9 +164,17 @@ std::vector<std::string> EncoderArguments(const VideoSettings& settings, const s
     std::vector<std::string> arguments = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size});
     arguments.insert(arguments.end(), {"-framerate", pulseRate, "-i", source});
-    const bool withSound = CarriesSound(settings.format) && !settings.audioPath.empty();
-    if (withSound)
-        arguments.insert(arguments.end(), {"-i", settings.audioPath, "-map", "0:v:0", "-map", "1:a:0"});
+    const bool withSound = CarriesSound(settings.format) && settings.soundDescriptor >= 0;
+    if (withSound) {
+        arguments.insert(arguments.end(), {"-f", "f32le", "-ar", std::to_string(settings.soundRate), "-ac",
+                                           std::to_string(settings.soundChannels)});
+        // Probing would wait for seconds of sound before reading a picture,
+        // while the sound comes only as fast as the pictures: there is
+        // nothing to find out about raw samples anyway.
+        arguments.insert(arguments.end(), {"-probesize", "32", "-analyzeduration", "0"});
+        arguments.insert(arguments.end(), {"-i", "pipe:" + std::to_string(kSoundDescriptor)});
+        arguments.insert(arguments.end(), {"-map", "0:v:0", "-map", "1:a:0"});
+    }
     if (gif) arguments.insert(arguments.end(), {"-vf", GifFilter(settings.zoom)});
     const std::vector<std::string> codecs = CodecArguments(settings.format, withSound);
     arguments.insert(arguments.end(), codecs.begin(), codecs.end());
@@ -204,7 +216,8 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
 
     int spawned = 0;
     {
-        SpawnSetup setup(frameSource, fileno(complaints_));
+        const bool withSound = CarriesSound(settings.format) && settings.soundDescriptor >= 0;
+        SpawnSetup setup(frameSource, withSound ? settings.soundDescriptor : -1, fileno(complaints_));
         spawned = posix_spawnp(&child_, settings.program.c_str(), &setup.actions, &setup.attributes,
                                argv.data(), environ);
     }
@@ -239,6 +252,7 @@ bool VideoEncoder::WriteFrame(std::span<const uint32_t> pixels, std::string* err
         } else {
             std::copy(frame.begin(), frame.end(), slot.begin());
         }
+        return slot.size();
     });
     if (queued) return true;
     // Interrupted, or the encoder is gone; its own words say why.

@@ -17,7 +17,8 @@
 //   .mkv   the same; Matroska counts time in milliseconds, so players see
 //          the frame rate rounded
 //   .webm  VP9 (yuv420p) and Opus, in milliseconds likewise
-//   .gif   one palette made for the whole video, 50 frames a second (a
+//   .gif   a palette of its own for each frame, made as the frames come so
+//          that any length runs in little memory, 50 frames a second (a
 //          delay of 2 hundredths, which GIF can express), no sound
 #pragma once
 
@@ -54,9 +55,12 @@ struct VideoSettings {
     int height = 0;
     // Each picture is enlarged this many times, nearest-neighbour.
     int zoom = 1;
-    // A sound track to mux in (a WAV file as long as the video or shorter);
-    // empty for none. Formats without sound ignore it.
-    std::string audioPath;
+    // A sound track to mux in, as long as the video or shorter: raw 32-bit
+    // float samples, interleaved, read from this descriptor (SoundTrack's
+    // encoder end); -1 for none. Formats without sound ignore it.
+    int soundDescriptor = -1;
+    int soundRate = 0;
+    int soundChannels = 0;
     // The encoder program, looked up on PATH unless it holds a slash.
     std::string program = "ffmpeg";
 };
@@ -66,7 +70,8 @@ struct VideoSettings {
 std::vector<std::string> CodecArguments(VideoFormat format, bool withSound);
 
 // The program's arguments, after its name, to read raw frames from file
-// descriptor 3 and write `outputPath` in `settings`' format. Any thread.
+// descriptor 3 (and the sound from descriptor 4) and write `outputPath` in
+// `settings`' format. Any thread.
 std::vector<std::string> EncoderArguments(const VideoSettings& settings, const std::string& outputPath);
 
 class VideoEncoder {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/audio/AudioFile.h"
 #include "host/audio/DemoSong.h"
 #include "host/render/PngFile.h"
+#include "tests/support/AudioWriter.h"
 // GCC 12 reports a false -Wrestrict inside std::string concatenation once
 // the display's start-up is inlined here (GCC bug 105329).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -53,7 +53,7 @@ protected:
         dir.WriteFile(kSettingsFileName, settings);
         // A minute of the demo song keeps every band busy for the whole test.
         std::string error;
-        ASSERT_TRUE(host::WriteAudioFile(dir.PathOf("song.wav"), host::MakeDemoSong(60'000'000),
+        ASSERT_TRUE(test::WriteAudioFile(dir.PathOf("song.wav"), host::MakeDemoSong(60'000'000),
                                          SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1, &error))
             << error;
         std::vector<std::string> environment = display_->Environment();

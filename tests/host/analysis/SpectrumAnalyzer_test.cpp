@@ -187,10 +187,32 @@ TEST(SpectrumAnalyzer, LevelsAreTheSameOnEveryRunAndCoverTheClip) {
     const std::vector<BandLevels> first = Analyze(clip);
     EXPECT_EQ(first.size(), static_cast<size_t>(host::PulseCountForFrames(24000, 48000)));
     EXPECT_EQ(Analyze(clip), first);
-    host::SpectrumAnalyzer analyzer(clip);
-    EXPECT_EQ(analyzer.PulseCount(), static_cast<int64_t>(first.size()));
-    for (size_t pulse = 0; pulse < first.size(); ++pulse)
-        EXPECT_EQ(analyzer.LevelsForPulse(static_cast<int64_t>(pulse)), first[pulse]) << pulse;
+    host::ClipStream stream(clip);
+    host::SpectrumAnalyzer analyzer(stream);
+    size_t pulse = 0;
+    for (; analyzer.HasPulse(static_cast<int64_t>(pulse)); ++pulse)
+        EXPECT_EQ(analyzer.LevelsForPulse(static_cast<int64_t>(pulse)), first.at(pulse)) << pulse;
+    EXPECT_EQ(pulse, first.size());
+}
+
+TEST(SpectrumAnalyzer, AStreamHasThePulsesWhoseInstantsFallInsideIt) {
+    // Pulse 1 falls on frame 739.86 at 44.1 kHz and 805.296 at 48 kHz;
+    // pulse 3 on frame 2219.58 at 44.1 kHz.
+    for (const auto& [rate, frames] : {std::pair{44100, 1},
+                                       {44100, 739},
+                                       {44100, 740},
+                                       {44100, 741},
+                                       {44100, 2219},
+                                       {44100, 2220},
+                                       {48000, 805},
+                                       {48000, 806}}) {
+        const AudioClip clip{"test", rate, 1, std::vector<float>(static_cast<size_t>(frames), 0.25f)};
+        host::ClipStream stream(clip);
+        host::SpectrumAnalyzer analyzer(stream);
+        int64_t pulses = 0;
+        while (analyzer.HasPulse(pulses)) analyzer.LevelsForPulse(pulses++);
+        EXPECT_EQ(pulses, host::PulseCountForFrames(frames, rate)) << frames << " frames at " << rate;
+    }
 }
 
 TEST(SpectrumAnalyzer, StereoIsMixedToMono) {

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "host/analysis/SpectrumAnalyzer.h"
+#include "tests/support/AudioWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -77,7 +78,7 @@ protected:
         const std::string path = dir.PathOf(std::string("tone.") + format.extension);
         std::string error;
         EXPECT_TRUE(
-            host::WriteAudioFile(path, ToneClip(format.rate, format.channels), format.format, -1, &error))
+            test::WriteAudioFile(path, ToneClip(format.rate, format.channels), format.format, -1, &error))
             << error;
         return path;
     }
@@ -190,7 +191,7 @@ TEST(AudioFile, AcceptsAWavWhoseWriterCouldNotKnowItsLength) {
     test::TempDir dir;
     const std::string path = dir.PathOf("streamed.wav");
     std::string error;
-    ASSERT_TRUE(host::WriteAudioFile(path, ToneClip(44100, 2), SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1, &error));
+    ASSERT_TRUE(test::WriteAudioFile(path, ToneClip(44100, 2), SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1, &error));
     test::Bytes bytes = test::ReadFile(path);
     ASSERT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
     for (size_t at : {4u, 40u}) std::fill_n(bytes.begin() + static_cast<long>(at), 4, 0xFF);
@@ -204,18 +205,18 @@ TEST(AudioFile, WritesTheFirstFramesOnlyAndLeavesNothingWhenItCannot) {
     test::TempDir dir;
     const std::string path = dir.PathOf("cut.wav");
     std::string error;
-    ASSERT_TRUE(host::WriteAudioFile(path, ToneClip(8000, 2), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1000, &error));
+    ASSERT_TRUE(test::WriteAudioFile(path, ToneClip(8000, 2), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1000, &error));
     const std::optional<AudioClip> clip = host::LoadAudioFile(path, 0, &error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->FrameCount(), 1000);
 
     const std::string nowhere = dir.PathOf("no/such/dir.wav");
     EXPECT_FALSE(
-        host::WriteAudioFile(nowhere, ToneClip(8000, 2), SF_FORMAT_WAV | SF_FORMAT_FLOAT, -1, &error));
+        test::WriteAudioFile(nowhere, ToneClip(8000, 2), SF_FORMAT_WAV | SF_FORMAT_FLOAT, -1, &error));
     EXPECT_EQ(error.rfind(nowhere + ": cannot write audio", 0), 0u) << error;
     // Opus cannot carry 44.1 kHz: the library refuses and no file remains.
     const std::string opus = dir.PathOf("wrong-rate.opus");
-    EXPECT_FALSE(host::WriteAudioFile(opus, ToneClip(44100, 2), SF_FORMAT_OGG | SF_FORMAT_OPUS, -1, &error));
+    EXPECT_FALSE(test::WriteAudioFile(opus, ToneClip(44100, 2), SF_FORMAT_OGG | SF_FORMAT_OPUS, -1, &error));
     EXPECT_FALSE(std::filesystem::exists(opus));
 }
 

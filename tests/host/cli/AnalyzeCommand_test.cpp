@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/audio/AudioFile.h"
 #include "tests/host/ProgramRun.h"
+#include "tests/support/AudioWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -52,7 +52,7 @@ TEST_F(Analyze, GivesRenderTheLevelsItComputesItself) {
     for (int i = 0; i < 32000; ++i)
         clip.samples.push_back(static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 3000.0 * i / 32000)));
     std::string error;
-    ASSERT_TRUE(host::WriteAudioFile(audio, clip, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, -1, &error)) << error;
+    ASSERT_TRUE(test::WriteAudioFile(audio, clip, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, -1, &error)) << error;
 
     ASSERT_EQ(Run({audio, "-o", dir.PathOf("tone.levels")}).status, 0);
     ASSERT_EQ(Render({audio, "-o", dir.PathOf("from-audio.png")}).status, 0);

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <thread>
 
-#include "host/audio/AudioFile.h"
 #include "tests/host/VideoProbe.h"
+#include "tests/support/AudioWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -53,7 +53,7 @@ protected:
     std::string WriteMusic(const std::string& name, int format, int rate, double seconds) {
         const std::string path = dir.PathOf(name);
         std::string error;
-        EXPECT_TRUE(host::WriteAudioFile(path, Music(rate, 2, seconds), format, -1, &error)) << error;
+        EXPECT_TRUE(test::WriteAudioFile(path, Music(rate, 2, seconds), format, -1, &error)) << error;
         return path;
     }
     // Files in the directory but the settings the plug-in keeps there.

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/audio/AudioFile.h"
 #include "host/audio/DemoSong.h"
 #include "tests/host/ProgramRun.h"
 #include "tests/host/live_x11.h"
+#include "tests/support/AudioWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -339,7 +339,7 @@ TEST_F(LiveTest, TheTracksEndEndsIt) {
     WriteSettings(at);
     std::string error;
     const std::string song = dir.PathOf("short.wav");
-    ASSERT_TRUE(host::WriteAudioFile(song, host::MakeDemoSong(1'000'000), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+    ASSERT_TRUE(test::WriteAudioFile(song, host::MakeDemoSong(1'000'000), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                                      -1, &error))
         << error;
     auto player = Start({"play", song}, at);

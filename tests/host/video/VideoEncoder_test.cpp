@@ -1,7 +1,6 @@
 #include "host/video/VideoEncoder.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +9,8 @@
 #include <numbers>
 #include <ostream>
 
-#include "host/audio/AudioFile.h"
 #include "host/video/Interrupt.h"
+#include "host/video/SoundTrack.h"
 #include "tests/host/VideoProbe.h"
 #include "tests/support/TempDir.h"
 
@@ -37,23 +36,35 @@ std::vector<uint32_t> Picture(int index) {
     return pixels;
 }
 
-// One second of a 440 Hz tone as a WAV, as long as kFrames frames.
-std::string WriteSoundTrack(const test::TempDir& dir) {
-    host::AudioClip clip{"tone", 44100, 2, {}};
+// A 440 Hz tone as long as kFrames frames, interleaved stereo at 44.1 kHz.
+std::vector<float> Tone() {
+    std::vector<float> samples;
     const int frames = static_cast<int>(std::llround(kFrames / kFramesPerSecond * 44100));
     for (int i = 0; i < frames; ++i) {
         const auto value = static_cast<float>(0.3 * std::sin(2.0 * std::numbers::pi * 440.0 * i / 44100));
-        clip.samples.insert(clip.samples.end(), {value, value});
+        samples.insert(samples.end(), {value, value});
     }
-    const std::string path = dir.PathOf("sound.wav");
-    std::string error;
-    EXPECT_TRUE(host::WriteAudioFile(path, clip, SF_FORMAT_WAV | SF_FORMAT_FLOAT, -1, &error)) << error;
-    return path;
+    return samples;
 }
 
-bool Encode(const host::VideoSettings& settings, const std::string& path, int frames, std::string* error) {
+// Encodes `frames` pictures, with the tone as the sound track when `sound`
+// is set (and `settings` has not said otherwise).
+bool Encode(host::VideoSettings settings, const std::string& path, int frames, std::string* error,
+            bool sound = false) {
+    host::SoundTrack track;
+    const std::vector<float> tone = Tone();
+    if (sound) {
+        if (!track.Open(44100, 2, static_cast<int64_t>(tone.size() / 2), error)) return false;
+        settings.soundDescriptor = track.EncoderEnd();
+        if (settings.soundRate == 0) settings.soundRate = track.SampleRate();
+        settings.soundChannels = track.Channels();
+    }
     host::VideoEncoder encoder;
-    if (!encoder.Start(settings, path, false, error)) return false;
+    const bool started = encoder.Start(settings, path, false, error);
+    track.EncoderStarted();
+    if (!started) return false;
+    track.Push(tone);
+    track.End();
     for (int i = 0; i < frames; ++i)
         if (!encoder.WriteFrame(Picture(i), error)) return false;
     return encoder.Finish(error);
@@ -67,12 +78,11 @@ std::vector<std::string> Entries(const fs::path& directory) {
     return names;
 }
 
-host::VideoSettings Settings(host::VideoFormat format, const std::string& audio = {}) {
+host::VideoSettings Settings(host::VideoFormat format) {
     host::VideoSettings settings;
     settings.format = format;
     settings.width = kWidth;
     settings.height = kHeight;
-    settings.audioPath = audio;
     return settings;
 }
 
@@ -114,12 +124,11 @@ class VideoEncoderFormats : public ::testing::TestWithParam<Expected> {};
 TEST_P(VideoEncoderFormats, WritesAPlayableVideoWithTheCodecsPlayersExpect) {
     const Expected& expected = GetParam();
     test::TempDir dir;
-    const std::string sound = WriteSoundTrack(dir);
     const std::string path = dir.PathOf(std::string("out.") + expected.name);
-    host::VideoSettings settings = Settings(expected.format, sound);
+    host::VideoSettings settings = Settings(expected.format);
     settings.zoom = expected.zoom;
     std::string error;
-    ASSERT_TRUE(Encode(settings, path, kFrames, &error)) << error;
+    ASSERT_TRUE(Encode(settings, path, kFrames, &error, true)) << error;
 
     const test::VideoProbe probe = test::ProbeVideo(path);
     ASSERT_TRUE(probe.ok) << probe.error;
@@ -137,8 +146,7 @@ TEST_P(VideoEncoderFormats, WritesAPlayableVideoWithTheCodecsPlayersExpect) {
         EXPECT_EQ(probe.frames, kFrames);
     }
     EXPECT_NEAR(probe.duration, seconds, 0.05) << "the sound track does not outlast the picture";
-    EXPECT_EQ(Entries(dir.Path()),
-              (std::vector<std::string>{fs::path(path).filename().string(), "sound.wav"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{fs::path(path).filename().string()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,10 +174,11 @@ TEST(VideoEncoder, ReportsTheEncodersComplaintAndLeavesNothing) {
     test::TempDir dir;
     const std::string path = dir.PathOf("out.mp4");
     std::string error;
-    EXPECT_FALSE(
-        Encode(Settings(host::VideoFormat::Mp4, dir.PathOf("no-such-sound.wav")), path, kFrames, &error));
+    host::VideoSettings settings = Settings(host::VideoFormat::Mp4);
+    settings.soundRate = -5;
+    EXPECT_FALSE(Encode(settings, path, kFrames, &error, true));
     EXPECT_EQ(error.rfind(path + ": ffmpeg failed", 0), 0u) << error;
-    EXPECT_NE(error.find("no-such-sound.wav"), std::string::npos) << error;
+    EXPECT_GT(error.size(), (path + ": ffmpeg failed (exit status 1): ").size()) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_TRUE(Entries(dir.Path()).empty());
 }
