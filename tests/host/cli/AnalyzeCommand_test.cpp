@@ -80,6 +80,13 @@ TEST_F(Analyze, ReplacesAnExistingOutputOnlyWithY) {
 
 TEST_F(Analyze, RefusesBadInputInOneLine) {
     dir.WriteFile("noise.ogg", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    // Found cut only at its end, after most records were made.
+    host::AudioClip tone{"tone", 32000, 1, std::vector<float>(64000, 0.25f)};
+    std::string error;
+    ASSERT_TRUE(
+        test::WriteAudioFile(dir.PathOf("cut.flac"), tone, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, -1, &error));
+    std::filesystem::resize_file(dir.PathOf("cut.flac"),
+                                 std::filesystem::file_size(dir.PathOf("cut.flac")) / 2);
     const struct {
         std::vector<std::string> arguments;
         std::string mention;
@@ -87,6 +94,8 @@ TEST_F(Analyze, RefusesBadInputInOneLine) {
         {{}, "analyze needs -o FILE"},
         {{dir.PathOf("noise.ogg"), "-o", dir.PathOf("out")}, dir.PathOf("noise.ogg") + ": "},
         {{dir.PathOf("gone.wav"), "-o", dir.PathOf("out")}, dir.PathOf("gone.wav") + ": cannot open"},
+        {{dir.PathOf("cut.flac"), "-o", dir.PathOf("out")},
+         dir.PathOf("cut.flac") + ": damaged or truncated"},
         {{"-o", dir.PathOf("out"), "--seconds", "soon"}, "--seconds"},
         {{"--levels", dir.PathOf("noise.ogg"), "-o", dir.PathOf("out")}, "option --levels is for render"},
     };

@@ -165,6 +165,19 @@ TEST_F(RenderAudio, RefusesBadInputInOneLineAndWritesNothing) {
     const std::string truncated = WriteMusic("cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1.0);
     fs::resize_file(truncated, fs::file_size(truncated) / 2);
     dir.WriteFile("text.flac", {'n', 'o', 't', ' ', 'f', 'l', 'a', 'c', '\n'});
+    // Found cut or damaged only when the decoder reaches the spot, after
+    // frames were made and the encoder started.
+    const std::string cutFlac = WriteMusic("cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2.0);
+    fs::resize_file(cutFlac, fs::file_size(cutFlac) * 6 / 10);
+    const std::string damaged = WriteMusic("damaged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2.0);
+    test::Bytes bytes = test::ReadFile(damaged);
+    std::fill(bytes.begin() + static_cast<long>(bytes.size() / 3),
+              bytes.begin() + static_cast<long>(bytes.size() / 2), 0x5A);
+    dir.WriteFile("damaged.flac", bytes);
+    std::string error;
+    ASSERT_TRUE(test::WriteAudioFile(dir.PathOf("empty.wav"), Music(44100, 2, 0),
+                                     SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1, &error))
+        << error;
     const std::string out = dir.PathOf("out.mp4");
     struct Case {
         std::vector<std::string> arguments;
@@ -174,6 +187,10 @@ TEST_F(RenderAudio, RefusesBadInputInOneLineAndWritesNothing) {
         {{dir.PathOf("missing.wav"), "-o", out}, dir.PathOf("missing.wav") + ": cannot open"},
         {{truncated, "-o", out}, truncated + ": truncated"},
         {{dir.PathOf("text.flac"), "-o", out}, dir.PathOf("text.flac") + ": cannot decode"},
+        {{cutFlac, "-o", out}, cutFlac + ": damaged or truncated"},
+        {{cutFlac, "-o", dir.PathOf("out.png")}, cutFlac + ": damaged or truncated"},
+        {{damaged, "-o", out}, damaged + ": "},
+        {{dir.PathOf("empty.wav"), "-o", out}, dir.PathOf("empty.wav") + ": no audio in the file"},
         {{"-o", dir.PathOf("out.avi")}, "must end in .mp4, .mkv, .webm, .gif or .png"},
         {{"-o", out, "--zoom", "0"}, "--zoom"},
         {{"-o", out, "--seconds", "-1"}, "--seconds"},
@@ -181,7 +198,8 @@ TEST_F(RenderAudio, RefusesBadInputInOneLineAndWritesNothing) {
         {{"one.wav", "two.wav"}, "one audio file at most"},
     };
     for (const Case& c : cases) EXPECT_TRUE(test::FailedInOneLine(Render(c.arguments), "render", c.mention));
-    EXPECT_EQ(Outputs(), (std::vector<std::string>{"cut.wav", "text.flac"}));
+    EXPECT_EQ(Outputs(),
+              (std::vector<std::string>{"cut.flac", "cut.wav", "damaged.flac", "empty.wav", "text.flac"}));
 }
 
 TEST_F(RenderAudio, SaysSoWhenFfmpegIsMissing) {
