@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::LevelsReader reader;
     host::LevelsWriter writer;
     std::string error;
-    fuzz::Require(reader.Open(path, &error) && writer.Open(copy, true, &error),
+    fuzz::Require(reader.Open(path, &error) && writer.Open(copy, &error),
                   "a levels file could not be opened");
     size_t records = 0;
     while (const host::LevelsRecord* record = reader.Next()) {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "bytes lost or invented");
     fuzz::Require(reader.TrailingBytes() < host::kLevelsRecordSize, "a whole record counted as partial");
 
-    fuzz::Require(writer.Commit(&error), "the records could not be written");
+    fuzz::Require(writer.Close(&error), "the records could not be written");
     const std::vector<uint8_t> written = fuzz::ReadFile(copy);
     fuzz::Require(written.size() == records * host::kLevelsRecordSize &&
                       (written.empty() || std::memcmp(written.data(), data, written.size()) == 0),

@@ -8,8 +8,8 @@ namespace gstpyrewick {
 
 namespace {
 
-// libsndfile's scale for 16-bit samples, so a WAV decoded here and by the
-// host gives the same floats.
+// The host decoder's scale for 16-bit samples (libswresample's), so a WAV
+// decoded here and by the host gives the same floats.
 constexpr float kInt16Scale = 1.0f / 32768.0f;
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "host/analysis/LevelsFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -41,26 +39,13 @@ const LevelsRecord* LevelsReader::Next() {
 }
 
 LevelsWriter::~LevelsWriter() {
-    Close();
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
 }
 
-bool LevelsWriter::Open(const std::string& path, bool overwrite, std::string* error) {
+bool LevelsWriter::Open(const std::string& path, std::string* error) {
     path_ = path;
-    struct stat info {};
-    const bool straight = path == "-" || (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode));
-    if (path == "-") {
-        file_ = stdout;
-    } else if (straight) {
-        file_ = std::fopen(path.c_str(), "wb");
-    } else if (pending_.Create(path, overwrite, error)) {
-        file_ = std::fopen(pending_.TemporaryPath().c_str(), "wb");
-    } else {
-        return false;
-    }
-    if (file_ == nullptr) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        pending_.Abandon();
-    }
+    file_ = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) *error = "cannot write " + path + ": " + std::strerror(errno);
     return file_ != nullptr;
 }
 
@@ -70,25 +55,18 @@ void LevelsWriter::Write(const LevelsRecord& record) {
     if (failed_) errno_ = errno;
 }
 
-bool LevelsWriter::Commit(std::string* error) {
-    const bool flushed = std::fflush(file_) == 0;
-    if (!flushed && !failed_) errno_ = errno;
-    failed_ = failed_ || !flushed;
-    Close();
-    if (failed_) {
-        *error = "cannot write " + path_ + ": " + std::strerror(errno_);
-        pending_.Abandon();
-        return false;
+bool LevelsWriter::Close(std::string* error) {
+    if (!failed_ && std::fflush(file_) != 0) {
+        failed_ = true;
+        errno_ = errno;
     }
-    return pending_.TemporaryPath().empty() || pending_.Commit(error);
-}
-
-void LevelsWriter::Close() {
-    if (file_ != nullptr && file_ != stdout && std::fclose(file_) != 0 && !failed_) {
+    if (file_ != stdout && std::fclose(file_) != 0 && !failed_) {
         failed_ = true;
         errno_ = errno;
     }
     file_ = nullptr;
+    if (failed_) *error = "cannot write " + path_ + ": " + std::strerror(errno_);
+    return !failed_;
 }
 
 }  // namespace host

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "addon_api/AddOnContract.h"
-#include "host/video/PendingOutput.h"
 
 namespace host {
 
@@ -49,10 +48,8 @@ private:
     std::string error_;
 };
 
-// Writes records to a file, which appears only when complete (PendingOutput),
-// or straight to standard output ("-") or to
-// anything that is not a regular file (/dev/null, a fifo). The thread that
-// owns it; dropped before Commit, it leaves nothing behind.
+// Writes records in turn to a file or to standard output ("-"). The thread
+// that owns it.
 class LevelsWriter {
 public:
     LevelsWriter() = default;
@@ -60,21 +57,15 @@ public:
     LevelsWriter(const LevelsWriter&) = delete;
     LevelsWriter& operator=(const LevelsWriter&) = delete;
 
-    // Refuses to replace an existing file unless `overwrite`
-    // (PendingOutput). False with *error set ("cannot write PATH: reason")
-    // when it cannot.
-    bool Open(const std::string& path, bool overwrite, std::string* error);
+    // False with *error set ("cannot write PATH: reason") when it cannot.
+    bool Open(const std::string& path, std::string* error);
     void Write(const LevelsRecord& record);
-    // Flushes and moves the file into place. False with *error set, and
-    // nothing left under the name, when any write failed.
-    bool Commit(std::string* error);
+    // Flushes and closes. False with *error set when any write failed.
+    bool Close(std::string* error);
 
 private:
-    void Close();
-
     std::string path_;
     FILE* file_ = nullptr;
-    PendingOutput pending_;
     bool failed_ = false;
     int errno_ = 0;
 };

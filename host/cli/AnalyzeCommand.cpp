@@ -1,5 +1,7 @@
 // `pyrewick analyze`: writes the levels the host would hand the plug-in,
 // one 72-byte record per pulse, for `render --levels` to read back.
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,28 @@ bool Wanted(host::SpectrumAnalyzer& analyzer, int64_t pulse, std::optional<int64
     return host::InterruptGuard::Caught() == 0 && analyzer.HasPulse(pulse);
 }
 
+// Where the records go: a file that appears only when complete, or
+// straight to standard output ("-") or to what is not a regular file
+// (/dev/null, a fifo), which must not be replaced.
+class RecordsOutput {
+public:
+    bool Open(const std::string& path, bool overwrite, std::string* error) {
+        struct stat info {};
+        const bool straight = path == "-" || (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode));
+        if (straight) return writer_.Open(path, error);
+        return pending_.Create(path, overwrite, error) && writer_.Open(pending_.TemporaryPath(), error);
+    }
+    void Write(const host::LevelsRecord& record) { writer_.Write(record); }
+    bool Commit(std::string* error) {
+        if (!writer_.Close(error)) return false;
+        return pending_.TemporaryPath().empty() || pending_.Commit(error);
+    }
+
+private:
+    host::LevelsWriter writer_;
+    host::PendingOutput pending_;
+};
+
 }  // namespace
 
 int RunAnalyzeCommand(int argc, char** argv) {
@@ -41,7 +65,7 @@ int RunAnalyzeCommand(int argc, char** argv) {
     const std::unique_ptr<host::AudioStream> stream =
         host::OpenAudioInput(line.Audio(), length.value_or(0), &error);
     if (!stream) return host::Fail(kCommand, error, host::kExitUsage);
-    host::LevelsWriter writer;
+    RecordsOutput writer;
     if (!writer.Open(output, overwrite, &error)) return host::Fail(kCommand, error, host::kExitUsage);
     host::SpectrumAnalyzer analyzer(*stream);
     for (int64_t pulse = 0; Wanted(analyzer, pulse, length); ++pulse)

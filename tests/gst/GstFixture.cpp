@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "host/audio/AudioFile.h"
 #include "host/audio/DemoSong.h"
 #include "tests/host/ProgramRun.h"
+#include "tests/support/AudioWriter.h"
 
 namespace test {
 
@@ -29,7 +29,7 @@ void InitGstreamer(const TempDir& scratch) {
 void WriteSong(const std::string& path, double seconds, int container) {
     const host::AudioClip clip = host::MakeDemoSong(static_cast<int64_t>(seconds * 1e6));
     std::string error;
-    ASSERT_TRUE(host::WriteAudioFile(path, clip, container | SF_FORMAT_PCM_16, -1, &error)) << error;
+    ASSERT_TRUE(test::WriteAudioFile(path, clip, container | SF_FORMAT_PCM_16, -1, &error)) << error;
 }
 
 namespace {

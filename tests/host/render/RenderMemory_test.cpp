@@ -80,16 +80,19 @@ TEST(RenderMemory, AFewFramesOfALongOrEndlessInputTakeLittleMemory) {
     WriteSparseWav(wav, 2 * 60 * 60);
     const std::string settings = dir.Path().string();
     const std::string sh = "/bin/sh";
-    const std::string pipeLevels = "yes | \"$0\" render --levels - --frames 600 --settings-dir \"$1\" "
-                                   "--dump-bitmaps /dev/null";
+    const std::string pipeLevels =
+        "yes | \"$0\" render --levels - --frames 600 --settings-dir \"$1\" "
+        "--dump-bitmaps /dev/null";
     const struct {
         const char* name;
         std::vector<std::string> argv;
     } cases[] = {
         {"two-hour WAV to PNG",
-         {kProgram, "render", wav, "--frames", "10", "--settings-dir", settings, "-o", dir.PathOf("last.png")}},
+         {kProgram, "render", wav, "--frames", "10", "--settings-dir", settings, "-o",
+          dir.PathOf("last.png")}},
         {"two-hour WAV to a frame dump",
-         {kProgram, "render", wav, "--frames", "10", "--settings-dir", settings, "--dump-bitmaps", "/dev/null"}},
+         {kProgram, "render", wav, "--frames", "10", "--settings-dir", settings, "--dump-bitmaps",
+          "/dev/null"}},
         {"levels from /dev/urandom",
          {kProgram, "render", "--levels", "/dev/urandom", "--frames", "600", "--settings-dir", settings,
           "--dump-bitmaps", "/dev/null"}},
