@@ -1,10 +1,20 @@
 #include "host/render/RenderRun.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "host/addon/PluginHost.h"
 #include "host/addon/SettingsDirectory.h"
@@ -44,6 +54,9 @@ bool StartVideo(const RenderOptions& options, LevelsFeed& feed, const Picture& f
     settings.width = first.width;
     settings.height = first.height;
     settings.zoom = static_cast<int>(options.zoom);
+    if (options.gifPalettePass) settings.gifPass = GifPass::Palette;
+    if (!options.gifPalette.empty() && !options.gifPalettePass) settings.gifPass = GifPass::Picture;
+    settings.gifPalette = options.gifPalette;
     AudioStream* audio = feed.Audio();
     if (audio && CarriesSound(settings.format)) {
         const int64_t frames =
@@ -55,7 +68,9 @@ bool StartVideo(const RenderOptions& options, LevelsFeed& feed, const Picture& f
         settings.soundRate = sound->SampleRate();
         settings.soundChannels = sound->Channels();
     }
-    const bool started = encoder->Start(settings, options.outputPath, options.overwrite, error);
+    const bool started = options.gifPalettePass
+                             ? encoder->Start(settings, options.gifPalette, true, error)
+                             : encoder->Start(settings, options.outputPath, options.overwrite, error);
     sound->EncoderStarted();
     return started;
 }
@@ -67,9 +82,103 @@ bool WriteLastPicture(const RenderOptions& options, const Picture& picture, Pend
     return output->Commit(error);
 }
 
+// A temporary file that goes with the object.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    ~TemporaryFile() {
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Makes an empty file, STEM-XXXXXX.EXTENSION, in the system's
+    // temporary directory.
+    bool Create(const std::string& stem, const std::string& extension) {
+        std::error_code failure;
+        std::filesystem::path directory = std::filesystem::temp_directory_path(failure);
+        if (failure) directory = "/tmp";
+        std::string name = (directory / (stem + "-XXXXXX" + extension)).string();
+        const int fd = mkstemps(name.data(), static_cast<int>(extension.size()));
+        if (fd < 0) return false;
+        close(fd);
+        path_ = name;
+        return true;
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Whether the GIF can get one palette from a first pass: its input can be
+// read a second time, as a pipe cannot.
+bool TakesTwoPasses(const RenderOptions& options) {
+    if (options.outputKind != OutputKind::Video ||
+        VideoFormatForPath(options.outputPath) != VideoFormat::Gif || options.gifPalettePass ||
+        !options.gifPalette.empty() || options.audioPath == "-")
+        return false;
+    std::error_code failure;
+    return options.levelsPath.empty() || std::filesystem::is_regular_file(options.levelsPath, failure);
+}
+
+// The first pass, which the signals that stop a render are passed on to.
+volatile pid_t passChild = -1;
+
+void PassOn(int signal) {
+    if (passChild > 0) kill(passChild, signal);
+}
+
+// The status of the child `pid`; a signal that stops a render stops it
+// instead, and it stops as a render stops.
+int WaitForPass(pid_t pid) {
+    passChild = pid;
+    struct sigaction forward {};
+    forward.sa_handler = PassOn;
+    struct sigaction saved[3];
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &forward, &saved[i]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &saved[i], nullptr);
+    passChild = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : ExitForSignal(WTERMSIG(status));
+}
+
+// Renders the frames twice under one clock start, so they are the same:
+// first, silently, into a palette of them all, then into the GIF with it.
+// When the first pass fails the second makes a palette per frame, and
+// reports whatever is wrong with the input itself.
+int RunGifInTwoPasses(RenderOptions options) {
+    if (!options.clockStart) options.clockStart = kit::SystemClockMicroseconds();
+    TemporaryFile palette;
+    if (palette.Create("pyrewick-palette", ".png")) {
+        RenderOptions first = options;
+        first.gifPalettePass = true;
+        first.gifPalette = palette.Path();
+        first.quiet = true;
+        first.dumpPath.clear();
+        first.windowDumpPath.clear();
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, STDERR_FILENO);
+            _exit(RunRender(std::move(first)));
+        }
+        const int status = child > 0 ? WaitForPass(child) : kExitFailure;
+        if (status > kExitUsage) return Fail("interrupted; nothing written", status);
+        if (status == kExitDone) options.gifPalette = palette.Path();
+    }
+    return RunRender(std::move(options));
+}
+
 }  // namespace
 
 int RunRender(RenderOptions options) {
+    // Before anything is opened: the first pass is a process of its own.
+    if (TakesTwoPasses(options)) return RunGifInTwoPasses(std::move(options));
     std::string error;
     LevelsFeed feed;
     if (!feed.Load(options, &error)) return Fail(error, kExitUsage);

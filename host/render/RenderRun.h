@@ -32,6 +32,11 @@ struct RenderOptions {
     std::string outputPath;
     OutputKind outputKind = OutputKind::None;
     std::string pluginPath;
+    // Set by the render itself for a GIF whose input can be read twice: the
+    // first pass writes the palette of every frame to gifPalette, the
+    // second makes the picture with it.
+    bool gifPalettePass = false;
+    std::string gifPalette;
 };
 
 // Runs the render the options describe, printing any error. Returns the

@@ -47,13 +47,17 @@ std::string SizeArgument(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-// One palette per frame: a palette for the whole video would hold every
-// frame until the end. It is made at window size, and the enlargement
-// comes after it.
-std::string GifFilter(int zoom) {
-    std::string filter = "fps=" + std::to_string(kGifFramesPerSecond) +
-                         ",split[frames][copy];[copy]palettegen=stats_mode=single[palette];"
-                         "[frames][palette]paletteuse=new=1";
+// The GIF's filters. A palette made in the same pass as the picture would
+// hold every frame until the end. Palettes are made at window size, and the
+// enlargement comes after them.
+std::string GifFilter(GifPass pass, int zoom) {
+    const std::string rate = "fps=" + std::to_string(kGifFramesPerSecond);
+    if (pass == GifPass::Palette) return rate + ",palettegen=stats_mode=full";
+    std::string filter = pass == GifPass::Picture
+                             ? "[0:v]" + rate + "[frames];[frames][1:v]paletteuse"
+                             : rate +
+                                   ",split[frames][copy];[copy]palettegen=stats_mode=single[palette];"
+                                   "[frames][palette]paletteuse=new=1";
     if (zoom > 1)
         filter += ",scale=iw*" + std::to_string(zoom) + ":ih*" + std::to_string(zoom) + ":flags=neighbor";
     return filter;
@@ -175,8 +179,13 @@ std::vector<std::string> EncoderArguments(const VideoSettings& settings, const s
         arguments.insert(arguments.end(), {"-i", "pipe:" + std::to_string(kSoundDescriptor)});
         arguments.insert(arguments.end(), {"-map", "0:v:0", "-map", "1:a:0"});
     }
-    if (gif) arguments.insert(arguments.end(), {"-vf", GifFilter(settings.zoom)});
-    const std::vector<std::string> codecs = CodecArguments(settings.format, withSound);
+    if (gif && settings.gifPass == GifPass::Picture)
+        arguments.insert(arguments.end(), {"-i", settings.gifPalette});
+    if (gif)
+        arguments.insert(arguments.end(), {"-filter_complex", GifFilter(settings.gifPass, settings.zoom)});
+    const std::vector<std::string> codecs = gif && settings.gifPass == GifPass::Palette
+                                                ? std::vector<std::string>{"-f", "image2", "-c:v", "png"}
+                                                : CodecArguments(settings.format, withSound);
     arguments.insert(arguments.end(), codecs.begin(), codecs.end());
     arguments.push_back(outputPath);
     return arguments;

@@ -17,9 +17,11 @@
 //   .mkv   the same; Matroska counts time in milliseconds, so players see
 //          the frame rate rounded
 //   .webm  VP9 (yuv420p) and Opus, in milliseconds likewise
-//   .gif   a palette of its own for each frame, made as the frames come so
-//          that any length runs in little memory, 50 frames a second (a
-//          delay of 2 hundredths, which GIF can express), no sound
+//   .gif   50 frames a second (a delay of 2 hundredths, which GIF can
+//          express), no sound, in little memory at any length: one palette
+//          from a first pass over the same frames (GifPass::Palette writes
+//          it, GifPass::Picture uses it), or else a palette of its own for
+//          each frame, made as the frames come
 #pragma once
 
 #include <sys/types.h>
@@ -38,6 +40,9 @@
 namespace host {
 
 enum class VideoFormat { Mp4, Matroska, WebM, Gif };
+
+// How a GIF gets its colours (see above).
+enum class GifPass { FramePalettes, Palette, Picture };
 
 inline constexpr int kGifFramesPerSecond = 50;
 
@@ -61,6 +66,10 @@ struct VideoSettings {
     int soundDescriptor = -1;
     int soundRate = 0;
     int soundChannels = 0;
+    // For a GIF: the pass, and the palette file (a PNG) the Picture pass
+    // reads. The Palette pass writes the palette as the output.
+    GifPass gifPass = GifPass::FramePalettes;
+    std::string gifPalette;
     // The encoder program, looked up on PATH unless it holds a slash.
     std::string program = "ffmpeg";
 };
