@@ -1,6 +1,7 @@
 // `pyrewick render` holds what the pulses need, not its input: a two-hour
 // WAV (a sparse file: no disk) or an endless levels stream rendered for a
 // few frames stays small. The peak is the child's own, from wait4.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,8 +32,9 @@ Peak RunMeasured(const std::vector<std::string>& argv) {
     pointers.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
         execv(pointers[0], pointers.data());
         _exit(127);
     }
