@@ -17,7 +17,13 @@
 namespace {
 
 const std::string kProgram = PYREWICK_BINARY_DIR "/pyrewick";
+#ifdef PYREWICK_SANITIZED
+// The sanitizers' shadow memory and quarantine add tens of megabytes; a
+// whole two-hour input would still take gigabytes.
+constexpr long kPeakLimitKb = 256 * 1024;
+#else
 constexpr long kPeakLimitKb = 64 * 1024;
+#endif
 
 struct Peak {
     int status = -1;
