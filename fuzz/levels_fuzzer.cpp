@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::LevelsReader reader;
     host::LevelsWriter writer;
     std::string error;
-    fuzz::Require(reader.Open(path, &error) && writer.Open(copy, &error),
+    fuzz::Require(reader.Open(path, &error) && writer.Open(copy, true, &error),
                   "a levels file could not be opened");
     size_t records = 0;
     while (const host::LevelsRecord* record = reader.Next()) {

@@ -1,4 +1,5 @@
 // pyrewick: the host program of the Pyre Wick visualiser.
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -34,6 +35,9 @@ int Run(const Runner& runner, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG,
+    // told in one line like any other failed write, instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         host::PrintProgramUsage(stderr);
         return host::kExitUsage;

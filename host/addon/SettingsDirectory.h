@@ -1,7 +1,10 @@
-// Where the add-on keeps its settings file when no directory is named.
+// Where the add-on keeps its settings file, and what the host tells the
+// user when that place cannot be used: the add-on itself stays silent and
+// runs on its defaults.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -14,5 +17,12 @@ std::string SettingsDirectoryPath(std::string* error);
 // `~/.config/pyrewick`, created with mode 0700 when missing. Empty with
 // *error set when it cannot be made.
 std::string DefaultSettingsDirectory(std::string* error);
+
+// The directory to hand the add-on: `requested`, or when it is empty the
+// default one (DefaultSettingsDirectory). When it cannot be used (it or its
+// parent is missing, a file is in its place, it cannot be read or written)
+// prints one warning for `command` and returns an empty path, on which the
+// add-on runs on its defaults and saves nothing. The main thread.
+std::string SettingsDirectoryFor(const std::string& requested, std::string_view command);
 
 }  // namespace host

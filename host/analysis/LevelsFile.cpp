@@ -38,35 +38,22 @@ const LevelsRecord* LevelsReader::Next() {
     return &record_;
 }
 
-LevelsWriter::~LevelsWriter() {
-    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
-}
-
-bool LevelsWriter::Open(const std::string& path, std::string* error) {
-    path_ = path;
-    file_ = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) *error = "cannot write " + path + ": " + std::strerror(errno);
+bool LevelsWriter::Open(const std::string& path, bool overwrite, std::string* error) {
+    if (!output_.Create(path, overwrite, error)) return false;
+    file_ = output_.Stream(error);
+    if (file_ == nullptr) output_.Abandon();
     return file_ != nullptr;
 }
 
 void LevelsWriter::Write(const LevelsRecord& record) {
-    if (failed_) return;
+    if (file_ == nullptr || failed_) return;
     failed_ = std::fwrite(record.data(), 1, record.size(), file_) != record.size();
-    if (failed_) errno_ = errno;
+    if (failed_) output_.NoteFailure(errno);
 }
 
 bool LevelsWriter::Close(std::string* error) {
-    if (!failed_ && std::fflush(file_) != 0) {
-        failed_ = true;
-        errno_ = errno;
-    }
-    if (file_ != stdout && std::fclose(file_) != 0 && !failed_) {
-        failed_ = true;
-        errno_ = errno;
-    }
     file_ = nullptr;
-    if (failed_) *error = "cannot write " + path_ + ": " + std::strerror(errno_);
-    return !failed_;
+    return output_.Commit(error);
 }
 
 }  // namespace host

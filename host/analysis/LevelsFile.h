@@ -8,6 +8,7 @@
 #include <string>
 
 #include "addon_api/AddOnContract.h"
+#include "host/output/PendingOutput.h"
 
 namespace host {
 
@@ -48,26 +49,23 @@ private:
     std::string error_;
 };
 
-// Writes records in turn to a file or to standard output ("-"). The thread
-// that owns it.
+// Writes records in turn to a file that appears only when complete, or to
+// standard output ("-") and what is not a regular file (PendingOutput). The
+// thread that owns it.
 class LevelsWriter {
 public:
-    LevelsWriter() = default;
-    ~LevelsWriter();
-    LevelsWriter(const LevelsWriter&) = delete;
-    LevelsWriter& operator=(const LevelsWriter&) = delete;
-
-    // False with *error set ("cannot write PATH: reason") when it cannot.
-    bool Open(const std::string& path, std::string* error);
+    // Prepares `path`, refusing an existing file unless `overwrite`. False
+    // with *error set ("PATH: reason") when it cannot be written.
+    bool Open(const std::string& path, bool overwrite, std::string* error);
     void Write(const LevelsRecord& record);
-    // Flushes and closes. False with *error set when any write failed.
+    // Flushes and moves the file into place. False with *error set, and no
+    // file left, when any write failed. Records never closed are removed.
     bool Close(std::string* error);
 
 private:
-    std::string path_;
+    PendingOutput output_;
     FILE* file_ = nullptr;
     bool failed_ = false;
-    int errno_ = 0;
 };
 
 }  // namespace host

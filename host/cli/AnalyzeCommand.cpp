@@ -1,7 +1,5 @@
 // `pyrewick analyze`: writes the levels the host would hand the plug-in,
 // one 72-byte record per pulse, for `render --levels` to read back.
-#include <sys/stat.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,9 +9,9 @@
 #include "host/audio/AudioInput.h"
 #include "host/cli/CommandLine.h"
 #include "host/cli/Commands.h"
+#include "host/output/PendingOutput.h"
 #include "host/report/CommandError.h"
 #include "host/video/Interrupt.h"
-#include "host/video/PendingOutput.h"
 
 namespace {
 
@@ -26,28 +24,6 @@ bool Wanted(host::SpectrumAnalyzer& analyzer, int64_t pulse, std::optional<int64
     return host::InterruptGuard::Caught() == 0 && analyzer.HasPulse(pulse);
 }
 
-// Where the records go: a file that appears only when complete, or
-// straight to standard output ("-") or to what is not a regular file
-// (/dev/null, a fifo), which must not be replaced.
-class RecordsOutput {
-public:
-    bool Open(const std::string& path, bool overwrite, std::string* error) {
-        struct stat info {};
-        const bool straight = path == "-" || (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode));
-        if (straight) return writer_.Open(path, error);
-        return pending_.Create(path, overwrite, error) && writer_.Open(pending_.TemporaryPath(), error);
-    }
-    void Write(const host::LevelsRecord& record) { writer_.Write(record); }
-    bool Commit(std::string* error) {
-        if (!writer_.Close(error)) return false;
-        return pending_.TemporaryPath().empty() || pending_.Commit(error);
-    }
-
-private:
-    host::LevelsWriter writer_;
-    host::PendingOutput pending_;
-};
-
 }  // namespace
 
 int RunAnalyzeCommand(int argc, char** argv) {
@@ -57,7 +33,7 @@ int RunAnalyzeCommand(int argc, char** argv) {
     const bool overwrite = line.Has(host::OptionId::Yes);
     std::string error;
     if (output.empty()) return host::Fail(kCommand, "analyze needs -o FILE", host::kExitUsage);
-    if (output != "-" && !host::MayWriteOutput(output, overwrite, &error))
+    if (!host::MayWriteOutput(output, overwrite, &error))
         return host::Fail(kCommand, error, host::kExitUsage);
 
     const host::InterruptGuard interrupts;
@@ -65,7 +41,7 @@ int RunAnalyzeCommand(int argc, char** argv) {
     const std::unique_ptr<host::AudioStream> stream =
         host::OpenAudioInput(line.Audio(), length.value_or(0), &error);
     if (!stream) return host::Fail(kCommand, error, host::kExitUsage);
-    RecordsOutput writer;
+    host::LevelsWriter writer;
     if (!writer.Open(output, overwrite, &error)) return host::Fail(kCommand, error, host::kExitUsage);
     host::SpectrumAnalyzer analyzer(*stream);
     for (int64_t pulse = 0; Wanted(analyzer, pulse, length); ++pulse)
@@ -73,6 +49,6 @@ int RunAnalyzeCommand(int argc, char** argv) {
     if (const int signal = host::InterruptGuard::Caught())
         return host::Fail(kCommand, "interrupted; nothing written", host::ExitForSignal(signal));
     if (stream->Failed()) return host::Fail(kCommand, stream->Error(), host::kExitUsage);
-    if (!writer.Commit(&error)) return host::Fail(kCommand, error, host::kExitFailure);
+    if (!writer.Close(&error)) return host::Fail(kCommand, error, host::kExitFailure);
     return host::kExitDone;
 }

@@ -30,7 +30,7 @@ int RunPlayCommand(int argc, char** argv) {
     // Single keys from now on, so that keys typed while the window opens
     // wait for it.
     host::RawTerminal terminal;
-    if (!host::ResolveLiveDefaults(kCommand, &live)) return host::kExitUsage;
+    host::ResolveLiveDefaults(kCommand, &live);
     host::LiveSettings settings;
     if (!host::PrepareLiveSettings(kCommand, live, &settings)) return host::kExitUsage;
     kit::SdlScreen* screen = host::OpenLiveScreen(kCommand, live);

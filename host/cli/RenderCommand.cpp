@@ -10,8 +10,8 @@
 #include "host/cli/CommandLine.h"
 #include "host/cli/Commands.h"
 #include "host/cli/RenderOptions.h"
+#include "host/output/PendingOutput.h"
 #include "host/report/CommandError.h"
-#include "host/video/PendingOutput.h"
 #include "host/video/VideoEncoder.h"
 
 namespace {
@@ -60,9 +60,8 @@ std::string CheckOptions(host::RenderOptions* options) {
     options->outputKind = *kind;
     std::string error;
     if (!host::CheckAssignments(options->settings, &error)) return error;
-    if (*kind != host::OutputKind::None &&
-        !host::MayWriteOutput(options->outputPath, options->overwrite, &error))
-        return error;
+    for (const std::string* path : {&options->outputPath, &options->dumpPath, &options->windowDumpPath})
+        if (!path->empty() && !host::MayWriteOutput(*path, options->overwrite, &error)) return error;
     return {};
 }
 

@@ -7,17 +7,9 @@
 
 namespace host {
 
-bool ResolveLiveDefaults(const char* command, LiveOptions* options) {
-    if (options->settingsDirectory.empty()) {
-        std::string error;
-        options->settingsDirectory = DefaultSettingsDirectory(&error);
-        if (options->settingsDirectory.empty()) {
-            Fail(command, error, kExitUsage);
-            return false;
-        }
-    }
+void ResolveLiveDefaults(const char* command, LiveOptions* options) {
+    options->settingsDirectory = SettingsDirectoryFor(options->settingsDirectory, command);
     if (options->pluginPath.empty()) options->pluginPath = PluginHost::DefaultAddOnPath();
-    return true;
 }
 
 bool PrepareLiveSettings(const char* command, const LiveOptions& options, LiveSettings* settings) {
@@ -30,7 +22,8 @@ bool PrepareLiveSettings(const char* command, const LiveOptions& options, LiveSe
         Fail(command, error, kExitUsage);
         return false;
     }
-    if (!settings->run.Private()) settings->lock = SettingsLock::WhileRunning(settings->run.Directory());
+    if (!settings->run.Private() && !settings->run.Directory().empty())
+        settings->lock = SettingsLock::WhileRunning(settings->run.Directory());
     return true;
 }
 

@@ -28,9 +28,9 @@ struct LiveSettings {
     SettingsLock lock;
 };
 
-// Fills in the default settings directory and add-on. False, with the error
-// printed for `command`, when the settings directory cannot be made.
-bool ResolveLiveDefaults(const char* command, LiveOptions* options);
+// Fills in the settings directory (SettingsDirectoryFor, warning for
+// `command`) and the default add-on.
+void ResolveLiveDefaults(const char* command, LiveOptions* options);
 
 // Prepares *settings from the options. False, with the error printed for
 // `command`, when the settings asked for do not read; a warning about the

@@ -2,15 +2,15 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "kit/interface/Bitmap.h"
 
 namespace host {
 
-bool FrameDump::Open(const std::string& path, std::string* error) {
-    file_ = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
-    if (!file_) *error = "cannot write " + path + ": " + std::strerror(errno);
+bool FrameDump::Open(const std::string& path, bool overwrite, std::string* error) {
+    if (!output_.Create(path, overwrite, error)) return false;
+    file_ = output_.Stream(error);
+    if (!file_) output_.Abandon();
     return file_ != nullptr;
 }
 
@@ -28,14 +28,13 @@ void FrameDump::WriteRows(const uint8_t* bits, int32_t width, int32_t height, in
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < height && !failed_; ++y)
         failed_ = std::fwrite(bits + static_cast<size_t>(y) * bytesPerRow, 1, rowBytes, file_) != rowBytes;
+    if (failed_) output_.NoteFailure(errno);
 }
 
 bool FrameDump::Close(std::string* error) {
     if (!file_) return true;
-    const bool closed = file_ == stdout ? std::fflush(file_) == 0 : std::fclose(file_) == 0;
     file_ = nullptr;
-    if (failed_ || !closed) *error = "cannot write the frame dump: " + std::string(std::strerror(errno));
-    return !failed_ && closed;
+    return output_.Commit(error);
 }
 
 }  // namespace host

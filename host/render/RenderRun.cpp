@@ -18,13 +18,14 @@
 
 #include "host/addon/PluginHost.h"
 #include "host/addon/SettingsDirectory.h"
+#include "host/output/PendingOutput.h"
+#include "host/output/TiedChild.h"
 #include "host/render/FrameDump.h"
 #include "host/render/LevelsFeed.h"
 #include "host/render/PngFile.h"
 #include "host/render/WindowPicture.h"
 #include "host/report/CommandError.h"
 #include "host/video/Interrupt.h"
-#include "host/video/PendingOutput.h"
 #include "host/video/ProgressBar.h"
 #include "host/video/SoundTrack.h"
 #include "host/video/VideoEncoder.h"
@@ -78,8 +79,7 @@ bool StartVideo(const RenderOptions& options, LevelsFeed& feed, const Picture& f
 bool WriteLastPicture(const RenderOptions& options, const Picture& picture, PendingOutput* output,
                       std::string* error) {
     const Picture zoomed = Zoomed(picture, static_cast<int>(options.zoom));
-    if (!WritePng(output->TemporaryPath(), zoomed.pixels, zoomed.width, zoomed.height, error)) return false;
-    return output->Commit(error);
+    return WritePng(output, zoomed.pixels, zoomed.width, zoomed.height, error);
 }
 
 // A temporary file that goes with the object.
@@ -161,8 +161,10 @@ int RunGifInTwoPasses(RenderOptions options) {
         first.dumpPath.clear();
         first.windowDumpPath.clear();
         std::fflush(nullptr);
+        const pid_t parent = getpid();
         const pid_t child = fork();
         if (child == 0) {
+            if (!TieToParent(parent)) _exit(kExitFailure);
             const int null = open("/dev/null", O_WRONLY);
             if (null >= 0) dup2(null, STDERR_FILENO);
             _exit(RunRender(std::move(first)));
@@ -185,10 +187,7 @@ int RunRender(RenderOptions options) {
     if (options.outputKind == OutputKind::Video && feed.Empty())
         return Fail("no frames to make a video of", kExitUsage);
 
-    if (options.settingsDirectory.empty()) {
-        options.settingsDirectory = DefaultSettingsDirectory(&error);
-        if (options.settingsDirectory.empty()) return Fail(error, kExitUsage);
-    }
+    options.settingsDirectory = SettingsDirectoryFor(options.settingsDirectory, kCommand);
     if (options.pluginPath.empty()) options.pluginPath = PluginHost::DefaultAddOnPath();
     RunSettings runSettings;
     std::string warning;
@@ -196,16 +195,20 @@ int RunRender(RenderOptions options) {
     if (!warning.empty()) Warn(kCommand, warning);
     if (!prepared) return Fail(error, kExitUsage);
 
+    // From the first temporary file on, an interrupt only stops the run, so
+    // that it can remove what it had begun.
+    const InterruptGuard interrupts;
     PendingOutput png;
     if (options.outputKind == OutputKind::Png && !png.Create(options.outputPath, options.overwrite, &error))
         return Fail(error, kExitUsage);
     FrameDump dump;
-    if (!options.dumpPath.empty() && !dump.Open(options.dumpPath, &error)) return Fail(error, kExitUsage);
+    if (!options.dumpPath.empty() && !dump.Open(options.dumpPath, options.overwrite, &error))
+        return Fail(error, kExitUsage);
     FrameDump windowDump;
-    if (!options.windowDumpPath.empty() && !windowDump.Open(options.windowDumpPath, &error))
+    if (!options.windowDumpPath.empty() &&
+        !windowDump.Open(options.windowDumpPath, options.overwrite, &error))
         return Fail(error, kExitUsage);
 
-    const InterruptGuard interrupts;
     kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(
         kit::HeadlessScreen::Clock::Virtual, options.clockStart.value_or(kit::SystemClockMicroseconds()));
     if (!screen) return Fail("the screen was set up already", kExitFailure);

@@ -1,5 +1,6 @@
 #include "host/settings/RunSettings.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,7 +52,15 @@ RunSettings::~RunSettings() {
 bool RunSettings::Prepare(const std::string& savedDirectory, const RunSettingsRequest& request,
                           std::string* warning, std::string* error) {
     directory_ = savedDirectory;
-    if (request.Empty()) return true;
+    if (request.Empty()) {
+        // The add-on never follows the link: it runs on its defaults and
+        // cannot save, and would not say so.
+        struct stat entry {};
+        const std::string path = SettingsFilePath(savedDirectory);
+        if (!savedDirectory.empty() && lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode))
+            *warning = LinkedSettingsWarning(path);
+        return true;
+    }
     return PreparePrivate(savedDirectory, request, warning, error);
 }
 

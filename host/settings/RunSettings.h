@@ -34,8 +34,10 @@ public:
     // Prepares the directory for the add-on: `savedDirectory` itself for an
     // empty request, otherwise a private one holding the settings asked for.
     // *warning is set when the saved file cannot be used (it then starts from
-    // the defaults). False with *error set when the file or an assignment
-    // does not read, or the directory cannot be made.
+    // the defaults), a symbolic link among them. An empty `savedDirectory`
+    // stands for none: the add-on runs on its defaults and saves nothing.
+    // False with *error set when the file or an assignment does not read, or
+    // the directory cannot be made.
     bool Prepare(const std::string& savedDirectory, const RunSettingsRequest& request, std::string* warning,
                  std::string* error);
     // As Prepare, but into a private directory even for an empty request,

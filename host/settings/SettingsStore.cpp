@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "host/output/PendingOutput.h"
 #include "host/settings/SettingsLock.h"
 #include "host/settings/SettingsText.h"
-#include "host/video/PendingOutput.h"
 
 namespace host {
 

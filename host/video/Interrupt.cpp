@@ -1,14 +1,16 @@
 #include "host/video/Interrupt.h"
 
 #include <csignal>
+#include <iterator>
 
 namespace host {
 
 namespace {
 
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t caughtSignal = 0;
-struct sigaction previousInterrupt {};
-struct sigaction previousTerminate {};
+struct sigaction previous[std::size(kSignals)]{};
 
 void NoteSignal(int signal) {
     caughtSignal = signal;
@@ -21,13 +23,11 @@ InterruptGuard::InterruptGuard() {
     note.sa_handler = NoteSignal;
     sigemptyset(&note.sa_mask);
     note.sa_flags = 0;  // no SA_RESTART: a blocked write or wait returns to its loop
-    sigaction(SIGINT, &note, &previousInterrupt);
-    sigaction(SIGTERM, &note, &previousTerminate);
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &note, &previous[i]);
 }
 
 InterruptGuard::~InterruptGuard() {
-    sigaction(SIGINT, &previousInterrupt, nullptr);
-    sigaction(SIGTERM, &previousTerminate, nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous[i], nullptr);
 }
 
 int InterruptGuard::Caught() {

@@ -1,13 +1,14 @@
-// Lets long jobs stop cleanly on Ctrl+C (SIGINT) or a termination request
-// (SIGTERM): while a guard lives, those signals only set a flag that the job
-// polls, so it can stop its encoder and remove what it had half written.
+// Lets long jobs stop cleanly on Ctrl+C (SIGINT), a termination request
+// (SIGTERM) or a closed terminal (SIGHUP): while a guard lives, those
+// signals only set a flag that the job polls, so it can stop its encoder and
+// remove what it had half written.
 #pragma once
 
 namespace host {
 
 class InterruptGuard {
 public:
-    // Catches SIGINT and SIGTERM; system calls they interrupt fail with EINTR
+    // Catches SIGINT, SIGTERM and SIGHUP; system calls they interrupt fail with EINTR
     // rather than restart, so a blocked write or wait gets to look at the
     // flag. One guard at a time; the main thread.
     InterruptGuard();

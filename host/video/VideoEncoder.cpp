@@ -1,7 +1,6 @@
 #include "host/video/VideoEncoder.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,11 +14,11 @@
 #include <utility>
 
 #include "addon_api/AddOnContract.h"
+#include "host/output/TiedChild.h"
+#include "host/video/FinishedVideo.h"
 #include "host/video/FrameSender.h"
 #include "host/video/Interrupt.h"
 #include "kit/interface/PixelZoom.h"
-
-extern char** environ;
 
 namespace host {
 
@@ -81,42 +80,6 @@ int MoveAbove(int fd, int floor) {
     close(fd);
     return moved;
 }
-
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-
-    SpawnSetup(int frameSource, int soundSource, int complaints) {
-        // Standard error first: the complaints file may sit on descriptor 3.
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, complaints, STDERR_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, frameSource, kFrameDescriptor);
-        if (soundSource >= 0) posix_spawn_file_actions_adddup2(&actions, soundSource, kSoundDescriptor);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-
-        // Its own process group, so Ctrl+C in the terminal reaches only us
-        // and we decide what happens to the encoder; default signals, as we
-        // may be catching SIGINT and SIGTERM and ignoring SIGPIPE.
-        posix_spawnattr_init(&attributes);
-        sigset_t none;
-        sigset_t reset;
-        sigemptyset(&none);
-        sigemptyset(&reset);
-        for (int signal : {SIGPIPE, SIGINT, SIGTERM}) sigaddset(&reset, signal);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &reset);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes,
-                                 POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
 
 }  // namespace
 
@@ -219,17 +182,13 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
     std::vector<std::string> arguments{settings.program};
     for (std::string& argument : EncoderArguments(settings, output_.TemporaryPath()))
         arguments.push_back(std::move(argument));
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
 
-    int spawned = 0;
-    {
-        const bool withSound = CarriesSound(settings.format) && settings.soundDescriptor >= 0;
-        SpawnSetup setup(frameSource, withSound ? settings.soundDescriptor : -1, fileno(complaints_));
-        spawned = posix_spawnp(&child_, settings.program.c_str(), &setup.actions, &setup.attributes,
-                               argv.data(), environ);
-    }
+    // Standard error first: the complaints file may sit on descriptor 3.
+    std::vector<DescriptorMove> moves = {{fileno(complaints_), STDERR_FILENO},
+                                         {frameSource, kFrameDescriptor}};
+    if (CarriesSound(settings.format) && settings.soundDescriptor >= 0)
+        moves.push_back({settings.soundDescriptor, kSoundDescriptor});
+    const int spawned = StartTiedChild(arguments, moves, &child_);
     close(frameSource);
     if (spawned != 0) {
         close(frames);
@@ -284,6 +243,13 @@ bool VideoEncoder::Finish(std::string* error) {
         Abandon();
         return false;
     }
+    if (!output_.WritesThrough() && !IsWholeVideo(settings_, output_.TemporaryPath())) {
+        const std::string complaint = Complaint();
+        *error = outputPath_ + ": " + settings_.program + " left an incomplete file" +
+                 (complaint.empty() ? "" : ": " + complaint);
+        Abandon();
+        return false;
+    }
     CloseStreams();
     return output_.Commit(error);
 }
@@ -304,7 +270,7 @@ std::string VideoEncoder::EncoderFailure(int status) {
     if (status < 0 && WIFSIGNALED(waitStatus_))
         return outputPath_ + ": " + settings_.program + " was stopped by signal " +
                std::to_string(WTERMSIG(waitStatus_));
-    const std::string complaint = LastLine(complaints_);
+    const std::string complaint = Complaint();
     return outputPath_ + ": " + settings_.program + " failed (exit status " + std::to_string(status) + ")" +
            (complaint.empty() ? "" : ": " + complaint);
 }
@@ -319,6 +285,15 @@ void VideoEncoder::Abandon() {
     }
     CloseStreams();
     output_.Abandon();
+}
+
+std::string VideoEncoder::Complaint() const {
+    std::string line = LastLine(complaints_);
+    // The encoder names the temporary file; the user knows the output.
+    const std::string& temporary = output_.TemporaryPath();
+    if (const size_t at = line.find(temporary); !temporary.empty() && at != std::string::npos)
+        line.replace(at, temporary.size(), outputPath_);
+    return line;
 }
 
 void VideoEncoder::CloseStreams() {

@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "host/output/PendingOutput.h"
 #include "host/video/FrameSender.h"
-#include "host/video/PendingOutput.h"
 
 namespace host {
 
@@ -116,6 +116,9 @@ private:
     // ended it or an interrupt came first (then it is killed).
     int WaitForEncoder();
     std::string EncoderFailure(int status);
+    // The encoder's last complaint, naming the output rather than the
+    // temporary file.
+    std::string Complaint() const;
     void CloseStreams();
 
     VideoSettings settings_;

@@ -42,7 +42,7 @@ class Render : public ::testing::Test {
 protected:
     std::string Common() const {
         return "--settings-dir '" + dir.Path().string() + "' --clock-start 123456789 --levels '" +
-               dir.PathOf("levels") + "' --dump-bitmaps '" + dir.PathOf("dump") + "'";
+               dir.PathOf("levels") + "' -y --dump-bitmaps '" + dir.PathOf("dump") + "'";
     }
     test::TempDir dir;
 };

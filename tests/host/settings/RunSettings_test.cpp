@@ -37,6 +37,7 @@ protected:
                                          directory.string(), "--levels", work.PathOf("levels"),
                                          "--clock-start",    "1000000",  "--dump-bitmaps",
                                          work.PathOf("dump")};
+        argv.push_back("-y");  // each render replaces the last one's dump
         argv.insert(argv.end(), extra.begin(), extra.end());
         const test::ProgramResult run = test::RunProgram(argv);
         EXPECT_EQ(run.status, 0) << run.err;

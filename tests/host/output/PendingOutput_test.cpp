@@ -1,4 +1,4 @@
-#include "host/video/PendingOutput.h"
+#include "host/output/PendingOutput.h"
 
 #include <gtest/gtest.h>
 
