@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "tests/host/FullDisk.h"
@@ -202,6 +203,94 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OutputRules,
                                            OutputKind{"frame_dump", "frames.raw", false, "--dump-bitmaps",
                                                       true, SIGHUP},
                                            OutputKind{"levels", "song.levels", true, "-o", true, SIGINT}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+class Output : public OutputRules {};
+
+// The encoder's process, a child of `pid`; 0 when there is none.
+pid_t ChildOf(pid_t pid) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == pid) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+    return 0;
+}
+
+// Gone, or a zombie that no one has reaped yet: it runs no more.
+bool Ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    return !std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
+}
+
+// After a SIGKILL nothing of ours can run: the kernel ends the encoder, and
+// the next run into the directory removes the temporary file; the settings
+// file, created empty when the add-on started, still loads as the defaults.
+// The encoder here is one that would run on for minutes: a real ffmpeg
+// finishes soon after its input ends, and would hide an orphan.
+TEST_P(Output, AfterASigkillTheEncoderDiesAndTheNextRunCleansUp) {
+    const fs::path programs = dir.Path() / "bin";
+    fs::create_directory(programs);
+    std::ofstream(programs / "ffmpeg") << "#!/bin/sh\nexec sleep 300\n";
+    fs::permissions(programs / "ffmpeg", fs::perms::owner_all);
+    FILE* stdoutFile = std::tmpfile();
+    FILE* stderrFile = std::tmpfile();
+    const std::string video = (out() / "video.mkv").string();
+    const pid_t pid =
+        test::StartProgram({kProgram, "render", "--settings-dir", settings().string(), "--levels",
+                            dir.PathOf("levels"), "--frames", "100000", "-o", video},
+                           stdoutFile, stderrFile, {"PATH=" + programs.string() + ":/usr/bin:/bin"});
+    ASSERT_GT(pid, 0);
+    pid_t encoder = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((encoder = ChildOf(pid)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GT(encoder, 0);
+    while (Temporaries(out()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(test::FinishProgram(pid, stdoutFile, stderrFile).status, 128 + SIGKILL);
+    while (!Ended(encoder) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(Ended(encoder)) << "the encoder outlived the host";
+    EXPECT_EQ(Temporaries(out()).size(), 1u);
+    EXPECT_EQ(fs::file_size(settings() / "vis_Pyrewick Preferences"), 0u);
+
+    const auto picture = [&](const fs::path& settingsDir, const std::string& name) {
+        const std::string path = (out() / name).string();
+        const test::ProgramResult run =
+            test::RunProgram({kProgram, "render", "--settings-dir", settingsDir.string(), "--clock-start",
+                              "7", "--levels", dir.PathOf("levels"), "-o", path});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return test::ReadFile(path);
+    };
+    const test::Bytes afterKill = picture(settings(), "after.png");
+    EXPECT_TRUE(Temporaries(out()).empty());
+    fs::create_directory(dir.Path() / "fresh");
+    EXPECT_EQ(afterKill, picture(dir.Path() / "fresh", "fresh.png"))
+        << "the empty settings file is the defaults";
+}
+
+TEST_P(Output, RefusesADirectoryBeforeRenderingAndTakesTheLongestNames) {
+    fs::create_directory(out() / "taken.mp4");
+    const test::ProgramResult refused = test::RunProgram(Command((out() / "taken.mp4").string(), true));
+    EXPECT_TRUE(test::FailedInOneLine(refused, "render", "taken.mp4: is a directory"));
+    EXPECT_FALSE(fs::exists(settings() / "vis_Pyrewick Preferences")) << "refused before the add-on started";
+
+    const std::string longest = (out() / (std::string(245, 'v') + ".mp4")).string();
+    const test::ProgramResult run = test::RunProgram(Command(longest, false));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(fs::file_size(longest), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, Output,
+                         ::testing::Values(OutputKind{"mp4", "video.mp4", false, "-o", false, SIGINT}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "host/output/PendingOutput.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +98,85 @@ TEST(PendingOutput, NamesTheFileWhenItsDirectoryIsMissing) {
     host::PendingOutput output;
     EXPECT_FALSE(output.Create(path, false, &error));
     EXPECT_EQ(error, path + ": cannot write there: No such file or directory");
+}
+
+TEST(PendingOutput, RefusesADirectoryEvenWithY) {
+    test::TempDir dir;
+    fs::create_directory(dir.Path() / "out.mp4");
+    std::string error;
+    host::PendingOutput output;
+    EXPECT_FALSE(output.Create(dir.PathOf("out.mp4"), true, &error));
+    EXPECT_EQ(error, dir.PathOf("out.mp4") + ": is a directory");
+}
+
+// The longest legal names, of one-byte and of two-byte characters: the
+// temporary name beside them is cut to the limit, never inside a character.
+TEST(PendingOutput, KeepsTheTemporaryNameWithinTheNameLimit) {
+    std::string accents;
+    for (int i = 0; i < 125; ++i) accents += "\xC3\xA9";
+    for (const std::string& name :
+         {std::string(245, 'n') + ".mp4", std::string(251, 'n') + ".png", accents + ".gif"}) {
+        test::TempDir dir;
+        std::string error;
+        host::PendingOutput output;
+        ASSERT_TRUE(output.Create(dir.PathOf(name), false, &error)) << error;
+        const std::string temporary = fs::path(output.TemporaryPath()).filename().string();
+        EXPECT_LE(temporary.size(), 255u);
+        const size_t cut = temporary.find(".pyrewick-");
+        ASSERT_NE(cut, std::string::npos) << temporary;
+        EXPECT_EQ(temporary.substr(1, cut - 1), name.substr(0, cut - 1)) << "a prefix of the name";
+        EXPECT_NE(static_cast<unsigned char>(temporary[cut - 1]) & 0xC0, 0xC0)
+            << "no half character at the cut";
+        Write(output.TemporaryPath(), "done");
+        ASSERT_TRUE(output.Commit(&error)) << error;
+        EXPECT_EQ(Read(dir.PathOf(name)), "done");
+    }
+}
+
+TEST(PendingOutput, RemovesOnlyTheTemporaryFilesOfWritersThatAreGone) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(getppid());
+    test::TempDir dir;
+    const std::string kept[] = {".b.mp4.pyrewick-" + alive + "-0.partial", ".notes.partial",
+                                ".c.mp4.pyrewick-" + dead + "-x.partial",
+                                "d.mp4.pyrewick-" + dead + "-0.partial"};
+    for (const std::string& name : kept) Write(dir.PathOf(name), "keep");
+    Write(dir.PathOf(".a.mp4.pyrewick-" + dead + "-0.partial"), "stale");
+    std::string error;
+    host::PendingOutput output;
+    ASSERT_TRUE(output.Create(dir.PathOf("new.mp4"), false, &error)) << error;
+    EXPECT_FALSE(fs::exists(dir.PathOf(".a.mp4.pyrewick-" + dead + "-0.partial")));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.PathOf(name))) << name;
+}
+
+// A fifo, named or reached through a link, gets the bytes as they come: no
+// temporary file, nothing renamed.
+TEST(PendingOutput, WritesAFifoStraightThrough) {
+    test::TempDir dir;
+    const std::string fifo = dir.PathOf("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("pipe", dir.Path() / "link");
+    for (const std::string& path : {fifo, dir.PathOf("link")}) {
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        std::string error;
+        host::PendingOutput output;
+        ASSERT_TRUE(output.Create(path, false, &error)) << error;
+        EXPECT_TRUE(output.WritesThrough());
+        FILE* stream = output.Stream(&error);
+        ASSERT_NE(stream, nullptr) << error;
+        std::fputs("frames", stream);
+        ASSERT_TRUE(output.Commit(&error)) << error;
+        char got[16] = {};
+        EXPECT_EQ(read(reader, got, sizeof got), 6);
+        EXPECT_STREQ(got, "frames");
+        close(reader);
+        EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+    }
 }
 
 }  // namespace
