@@ -92,7 +92,7 @@ std::vector<std::vector<uint8_t>> RenderWindow(const std::string& audio,
                                                const TempDir& scratch) {
     const std::string dump = scratch.PathOf("window.raw");
     std::vector<std::string> argv = {
-        PYREWICK_BINARY_DIR "/pyrewick", "render", audio, "--quiet", "--dump-window", dump};
+        PYREWICK_BINARY_DIR "/pyrewick", "render", audio, "--quiet", "-y", "--dump-window", dump};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const ProgramResult run = RunProgram(argv);
     EXPECT_EQ(run.status, 0) << run.err;

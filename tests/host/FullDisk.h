@@ -12,7 +12,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,10 +19,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/host/PrivateMounts.h"
 #include "tests/host/ProgramRun.h"
 
 namespace test {
@@ -71,29 +70,8 @@ public:
 private:
     static constexpr rlim_t kLimitBytes = 4096;
 
-    static bool WriteText(const char* path, const std::string& text) {
-        std::ofstream file(path);
-        file << text;
-        return static_cast<bool>(file.flush());
-    }
-
-    // A mount namespace of our own: directly as root, else inside a user
-    // namespace that maps our ids.
-    static bool OwnMountNamespace() {
-        if (unshare(CLONE_NEWNS) == 0) return true;
-        const uid_t uid = getuid();
-        const gid_t gid = getgid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-        return WriteText("/proc/self/setgroups", "deny") &&
-               WriteText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
-               WriteText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
-    }
-
     bool MountFilledTmpfs() {
-        if (!OwnMountNamespace()) return false;
-        // Mounts made from here on stay in this namespace.
-        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-        if (mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0) return false;
+        if (!MountTmpfs(path_, "size=64k,mode=0777")) return false;
         const std::string filler = (path_ / ".filler").string();
         const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         const std::vector<char> block(4096, 'x');

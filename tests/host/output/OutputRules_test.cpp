@@ -194,16 +194,17 @@ TEST_P(OutputRules, ASignalLeavesNothingUnderAnyName) {
     EXPECT_TRUE(Temporaries(out()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OutputRules,
-                         ::testing::Values(OutputKind{"png", "last.png", false, "-o", true, SIGINT},
-                                           OutputKind{"gif", "video.gif", false, "-o", false, SIGTERM},
-                                           OutputKind{"mp4", "video.mp4", false, "-o", false, SIGHUP},
-                                           OutputKind{"mkv", "video.mkv", false, "-o", false, SIGINT},
-                                           OutputKind{"webm", "video.webm", false, "-o", false, SIGTERM},
-                                           OutputKind{"frame_dump", "frames.raw", false, "--dump-bitmaps",
-                                                      true, SIGHUP},
-                                           OutputKind{"levels", "song.levels", true, "-o", true, SIGINT}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OutputRules,
+    ::testing::Values(OutputKind{"png", "last.png", false, "-o", true, SIGINT},
+                      OutputKind{"gif", "video.gif", false, "-o", false, SIGTERM},
+                      OutputKind{"mp4", "video.mp4", false, "-o", false, SIGHUP},
+                      OutputKind{"mkv", "video.mkv", false, "-o", false, SIGINT},
+                      OutputKind{"webm", "video.webm", false, "-o", false, SIGTERM},
+                      OutputKind{"frame_dump", "frames.raw", false, "--dump-bitmaps", true, SIGHUP},
+                      OutputKind{"window_dump", "window.raw", false, "--dump-window", true, SIGTERM},
+                      OutputKind{"levels", "song.levels", true, "-o", true, SIGINT}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 class Output : public OutputRules {};
 
