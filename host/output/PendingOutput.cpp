@@ -22,22 +22,24 @@ constexpr int kNameAttempts = 100;
 constexpr std::string_view kTag = ".pyrewick-";
 constexpr std::string_view kSuffix = ".partial";
 
-// What a path names, as far as writing to it goes.
-enum class Target { Absent, File, Link, Device, Directory, Unreachable };
+// What a path names, as far as writing to it goes. Through: written
+// straight through, being standard output, a terminal, a fifo, a device,
+// or a link to one of them.
+enum class Target { Absent, File, Link, Through, Directory, Unreachable };
 
 Target Inspect(const std::string& path) {
-    if (path == "-") return Target::Device;
+    if (path == "-") return Target::Through;
     struct stat entry {};
     if (lstat(path.c_str(), &entry) != 0) return errno == ENOENT ? Target::Absent : Target::Unreachable;
     if (S_ISDIR(entry.st_mode)) return Target::Directory;
     if (S_ISREG(entry.st_mode)) return Target::File;
-    if (!S_ISLNK(entry.st_mode)) return Target::Device;
+    if (!S_ISLNK(entry.st_mode)) return Target::Through;
     // A link to a terminal, a fifo or a device leads where the user wants
     // the bytes to go; a link to a file (or to nothing) is replaced.
     struct stat target {};
-    const bool special =
+    const bool other =
         stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
-    return special ? Target::Device : Target::Link;
+    return other ? Target::Through : Target::Link;
 }
 
 std::string ShownName(const std::string& path) {
@@ -51,7 +53,7 @@ std::string Failure(const std::string& path, const char* what, int code) {
 bool MayWrite(const std::string& path, Target target, bool overwrite, std::string* error) {
     switch (target) {
         case Target::Absent:
-        case Target::Device:
+        case Target::Through:
             return true;
         case Target::File:
             if (overwrite) return true;
@@ -132,7 +134,7 @@ bool PendingOutput::Create(const std::string& path, bool overwrite, std::string*
     path_ = path;
     overwrite_ = overwrite;
     failure_ = 0;
-    if (target == Target::Device) {
+    if (target == Target::Through) {
         writePath_ = path;
         return true;
     }
