@@ -151,6 +151,7 @@ int WaitForPass(pid_t pid) {
 // When the first pass fails the second makes a palette per frame, and
 // reports whatever is wrong with the input itself.
 int RunGifInTwoPasses(RenderOptions options) {
+    const InterruptGuard interrupts;  // until the palette file is gone
     if (!options.clockStart) options.clockStart = kit::SystemClockMicroseconds();
     TemporaryFile palette;
     if (palette.Create("pyrewick-palette", ".png")) {
@@ -181,6 +182,9 @@ int RunGifInTwoPasses(RenderOptions options) {
 int RunRender(RenderOptions options) {
     // Before anything is opened: the first pass is a process of its own.
     if (TakesTwoPasses(options)) return RunGifInTwoPasses(std::move(options));
+    // An interrupt only stops the run, so that it can remove what it had
+    // begun.
+    const InterruptGuard interrupts;
     std::string error;
     LevelsFeed feed;
     if (!feed.Load(options, &error)) return Fail(error, kExitUsage);
@@ -195,9 +199,6 @@ int RunRender(RenderOptions options) {
     if (!warning.empty()) Warn(kCommand, warning);
     if (!prepared) return Fail(error, kExitUsage);
 
-    // From the first temporary file on, an interrupt only stops the run, so
-    // that it can remove what it had begun.
-    const InterruptGuard interrupts;
     PendingOutput png;
     if (options.outputKind == OutputKind::Png && !png.Create(options.outputPath, options.overwrite, &error))
         return Fail(error, kExitUsage);

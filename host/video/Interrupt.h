@@ -4,13 +4,16 @@
 // remove what it had half written.
 #pragma once
 
+#include <csignal>
+
 namespace host {
 
 class InterruptGuard {
 public:
-    // Catches SIGINT, SIGTERM and SIGHUP; system calls they interrupt fail with EINTR
-    // rather than restart, so a blocked write or wait gets to look at the
-    // flag. One guard at a time; the main thread.
+    // Catches SIGINT, SIGTERM and SIGHUP; system calls they interrupt fail
+    // with EINTR rather than restart, so a blocked write or wait gets to look
+    // at the flag. Guards nest (a render inside a two-pass one); the main
+    // thread.
     InterruptGuard();
     // Puts the previous dispositions back. The thread that made the guard.
     ~InterruptGuard();
@@ -21,6 +24,10 @@ public:
     static int Caught();
     // Forgets a caught signal. For tests; any thread.
     static void Reset();
+
+private:
+    static constexpr int kSignalCount = 3;
+    struct sigaction previous_[kSignalCount] {};
 };
 
 }  // namespace host

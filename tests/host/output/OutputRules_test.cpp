@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -63,12 +64,25 @@ protected:
     void SetUp() override {
         fs::create_directory(settings());
         fs::create_directory(out());
+        // The programs' temporary directory, so that a test sees every
+        // file they make anywhere.
+        fs::create_directory(scratch());
+        if (const char* old = std::getenv("TMPDIR")) savedTmpdir = old;
+        setenv("TMPDIR", scratch().c_str(), 1);
         // Levels rather than audio: the job writes nothing but its output.
         test::Bytes levels(30 * 72);
         for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<uint8_t>(i * 7);
         dir.WriteFile("levels", levels);
     }
+    void TearDown() override {
+        if (savedTmpdir.empty()) {
+            unsetenv("TMPDIR");
+        } else {
+            setenv("TMPDIR", savedTmpdir.c_str(), 1);
+        }
+    }
     fs::path settings() const { return dir.Path() / "settings"; }
+    fs::path scratch() const { return dir.Path() / "tmp"; }
     fs::path out() const { return dir.Path() / "out"; }
 
     // The command that writes this kind to `path`: a short job, or one that
@@ -106,6 +120,7 @@ protected:
     }
 
     test::TempDir dir;
+    std::string savedTmpdir;
 };
 
 // A single line on standard error, "pyrewick COMMAND: PATH...".
@@ -172,6 +187,7 @@ TEST_P(OutputRules, AFullDiskFailsInOneLineAndLeavesNothing) {
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     EXPECT_TRUE(Temporaries(out()).empty());
+    EXPECT_TRUE(fs::is_empty(scratch()));
 }
 
 TEST_P(OutputRules, ASignalLeavesNothingUnderAnyName) {
@@ -180,11 +196,13 @@ TEST_P(OutputRules, ASignalLeavesNothingUnderAnyName) {
     FILE* stderrFile = std::tmpfile();
     const pid_t pid = test::StartProgram(Command(target, true), stdoutFile, stderrFile);
     ASSERT_GT(pid, 0);
-    // Once its temporary file exists the job is writing; the analysis makes
-    // its file only at the end, so it is stopped while it works.
+    // Once a temporary file exists the job is writing (a GIF's first pass
+    // writes its palette in the temporary directory); the analysis makes its
+    // file only at the end, so it is stopped while it works.
     const auto deadline = std::chrono::steady_clock::now() +
                           (GetParam().analyze ? std::chrono::milliseconds(300) : std::chrono::seconds(60));
-    while (Temporaries(out()).empty() && std::chrono::steady_clock::now() < deadline)
+    while (Temporaries(out()).empty() && fs::is_empty(scratch()) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(pid, GetParam().signal);
     const test::ProgramResult run = test::FinishProgram(pid, stdoutFile, stderrFile);
@@ -192,6 +210,7 @@ TEST_P(OutputRules, ASignalLeavesNothingUnderAnyName) {
     EXPECT_TRUE(run.err.ends_with("interrupted; nothing written\n")) << run.err;
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     EXPECT_TRUE(Temporaries(out()).empty());
+    EXPECT_TRUE(fs::is_empty(scratch()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
