@@ -1,5 +1,9 @@
 // `pyrewick settings` run as a program, on a settings directory of its own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -171,6 +175,39 @@ TEST_F(SettingsCommand, RefusesWhileALiveCommandHoldsTheDirectory) {
         EXPECT_EQ(Settings({}).status, 0) << "showing is no change";
     }
     EXPECT_EQ(Settings({"set", "mode=bars"}).status, 0) << "the lock went with its holder";
+}
+
+// A render's plug-in saves the settings it loaded when it closes, into the
+// file it opened; a change renames a new file over that one, so the change
+// outlives the render. The render's frame dump goes to a FIFO: its first
+// frame shows the plug-in running, and the render waits on the FIFO until
+// the test reads the rest.
+TEST_F(SettingsCommand, AChangeDuringARenderOutlivesIt) {
+    settings.WriteFile(kSettingsName, DefaultImage());
+    const std::string fifo = work.PathOf("frames");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int frames = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(frames, 0);
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    const pid_t render = test::StartProgram({kProgram, "render", "--settings-dir", settings.Path().string(),
+                                             "--frames", "3", "--clock-start", "1", "--dump-bitmaps", fifo},
+                                            out, err);
+    pollfd started{frames, POLLIN, 0};
+    const bool underWay = poll(&started, 1, 60'000) == 1 && (started.revents & POLLIN) != 0;
+
+    const test::ProgramResult change = Settings({"set", "mode=bars"});
+
+    fcntl(frames, F_SETFL, 0);
+    char buffer[65536];
+    while (read(frames, buffer, sizeof buffer) > 0) {
+    }
+    close(frames);
+    const test::ProgramResult rendered = test::FinishProgram(render, out, err);
+    ASSERT_TRUE(underWay) << rendered.err;
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    ASSERT_EQ(change.status, 0) << change.err;
+    EXPECT_NE(Settings({}).out.find("\nmode = bars "), std::string::npos);
 }
 
 }  // namespace
