@@ -389,6 +389,9 @@ std::string FormatSettingsText(const Settings& settings) {
 
 bool ApplySettingsText(std::string_view text, const std::string& source, Settings* settings,
                        std::string* error) {
+    // Some editors mark a UTF-8 file with a byte order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     Settings changed = *settings;
     TextReader reader(source, &changed);
     size_t number = 1;

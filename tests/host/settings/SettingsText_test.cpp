@@ -93,7 +93,7 @@ TEST(SettingsText, TakesTheKeysItNamesAndLeavesTheOthers) {
     saved.modes[1].elements = 12;
     saved.modes[3].reserved = 0x5A;
     const std::string text =
-        "# a look\r\n"
+        "\xEF\xBB\xBF# a look, saved by an editor that marks UTF-8\r\n"
         "  mode=BARS   # Tall Pines\r\n"
         "wave.effect = Smoke\n"
         "[bars]\t# Tall Pines\n"
