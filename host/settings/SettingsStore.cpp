@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,12 @@ bool ApplySettingsFile(const std::string& path, Settings* settings, std::string*
         }
         *error = path + ": not a settings file (a binary one has 181 bytes, this one " +
                  std::to_string(bytes.size()) + ")";
+        return false;
+    }
+    // Text holds no NUL; reading a foreign binary file as text would quote
+    // its bytes back.
+    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) {
+        *error = path + ": not a settings file (neither text nor a binary one, which starts with 'A')";
         return false;
     }
     const std::string text(bytes.begin(), bytes.end());

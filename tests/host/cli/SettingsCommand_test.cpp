@@ -115,6 +115,9 @@ TEST_F(SettingsCommand, RefusalsLeaveTheSavedFileAlone) {
     settings.WriteFile(kSettingsName, DefaultImage());
     WriteText(work, "bad.txt", "mode=bars\n[bars]\nelements=99\n");
     work.WriteFile("short.bin", {'A', 0, 0});
+    test::Bytes foreign = DefaultImage();
+    foreign[0] = 'B';
+    work.WriteFile("foreign.bin", foreign);
     WriteText(work, "look.txt", "");
     struct Case {
         std::vector<std::string> arguments;
@@ -126,6 +129,7 @@ TEST_F(SettingsCommand, RefusalsLeaveTheSavedFileAlone) {
          2,
          work.PathOf("bad.txt") + ":3: bars.elements: '99' is out of the range"},
         {{"import", work.PathOf("short.bin")}, 2, "not a settings file"},
+        {{"import", work.PathOf("foreign.bin")}, 2, work.PathOf("foreign.bin") + ": not a settings file"},
         {{"import", work.PathOf("absent.txt")}, 2, "cannot read"},
         {{"set", "bars.effect=wind", "bars.effect=blur"}, 2, "bars.effect: 'blur' is not an effect"},
         {{"set"}, 2, "'set' takes KEY=VALUE"},
