@@ -1,9 +1,9 @@
-// The lock file beside the saved settings. The live commands hold it shared
-// while they run, because their plug-in saves the settings when it closes
-// and would overwrite a change made meanwhile; a command that changes the
-// saved settings takes it exclusively and refuses while any live command
-// holds it. The lock goes with the process, so a killed command leaves
-// none behind.
+// The lock file beside the saved settings. The live commands hold it
+// shared while they run, because their plug-in saves the settings when it
+// closes into the file it opened, which a change made meanwhile replaces,
+// losing what the plug-in saved; a command that changes the saved settings
+// takes it exclusively and refuses while any live command holds it. The
+// lock goes with the process, so a killed command leaves none behind.
 #pragma once
 
 #include <string>
