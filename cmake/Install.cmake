@@ -57,7 +57,8 @@ add_custom_command(
          ${cli_dir}/pyrewick.fish
   COMMAND ${CMAKE_COMMAND} -E make_directory ${cli_dir}
   COMMAND ${cli_run} man ${cli_pyrewick} --template ${PROJECT_SOURCE_DIR}/packaging/pyrewick.1.in
-          --set PRIVATE_LIBDIR=${CMAKE_INSTALL_FULL_LIBDIR}/pyrewick -o ${cli_dir}/pyrewick.1
+          --set PRIVATE_LIBDIR=${CMAKE_INSTALL_FULL_LIBDIR}/pyrewick
+          --set PRESETS_DIR=${CMAKE_INSTALL_FULL_DATADIR}/pyrewick/presets -o ${cli_dir}/pyrewick.1
   COMMAND gzip -9nc ${cli_dir}/pyrewick.1 > ${cli_dir}/pyrewick.1.gz
   COMMAND ${cli_run} bash ${cli_pyrewick} -o ${cli_dir}/pyrewick.bash
   COMMAND ${cli_run} zsh ${cli_pyrewick} -o ${cli_dir}/_pyrewick

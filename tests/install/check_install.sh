@@ -160,8 +160,15 @@ with wave.open(sys.argv[1], "wb") as song:
     rm -rf "$work"
 }
 
+# The manual, as man shows it, names the files the program makes beside
+# its settings and the presets the install holds.
 check_manual() {
+    local page name
     MANPATH="$prefix/share/man" man -w pyrewick >/dev/null 2>&1 || fail "man does not find pyrewick under $prefix"
+    page=$(MANPATH="$prefix/share/man" MANWIDTH=200 man pyrewick 2>/dev/null | col -b)
+    for name in "vis_Pyrewick Preferences.lock" share/pyrewick/presets; do
+        grep -qF "$name" <<<"$page" || fail "the manual's FILES name no $name"
+    done
 }
 
 # The GStreamer element, where the build made one: gst-inspect-1.0 loads it
