@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <utility>
 #include <variant>
 
 namespace host {
@@ -229,6 +230,18 @@ std::optional<WindowPosition> PositionOf(std::string_view text) {
     return WindowPosition{*x, *y};
 }
 
+// The desktop's coordinates (X11's are 16-bit). Within them the window's
+// corners, as floats, stay a whole window's size apart; far beyond, they
+// round, and the window's picture with them.
+constexpr std::pair<int, int> kPositionLimits = {-32768, 32767};
+
+bool OnSomeScreen(const WindowPosition& position) {
+    const auto within = [](float value) {
+        return value >= kPositionLimits.first && value <= kPositionLimits.second;
+    };
+    return within(position.x) && within(position.y);
+}
+
 std::string Quoted(std::string_view text) {
     std::string quoted(1, '\'');
     quoted.append(text);
@@ -278,6 +291,10 @@ std::optional<std::string> StoreValue(const Key& key, int mode, std::string_view
         case Kind::Position: {
             const auto position = PositionOf(text);
             if (!position) return Quoted(text) + " is not a position (X, Y)";
+            if (!OnSomeScreen(*position))
+                return Quoted(text) + " is off every screen (each of X and Y " +
+                       std::to_string(kPositionLimits.first) + " to " +
+                       std::to_string(kPositionLimits.second) + ")";
             *std::get<WindowPosition*>(ref) = *position;
             return std::nullopt;
         }

@@ -70,6 +70,7 @@ TEST(SettingsText, RefusesWhatDoesNotReadWithTheLineAndTheKey) {
         {"bars.low-color = ff0000", "f:1: bars.low-color: 'ff0000' is not a colour"},
         {"display-position = 1, inf", "f:1: display-position: '1, inf' is not a position"},
         {"display-position = 1", "f:1: display-position: '1' is not a position"},
+        {"preferences-position = 1e9, 0", "f:1: preferences-position: '1e9, 0' is off every screen"},
         {"peak-offset = 1", "f:1: peak-offset: no such key"},
         {"[bars]\nbars.effect = wind", "f:2: bars.bars.effect: no such key"},
         {"[drums]", "f:1: '[drums]' is not a section"},
