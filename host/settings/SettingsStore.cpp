@@ -75,7 +75,8 @@ bool WriteFileBeside(const std::string& path, std::string_view bytes, bool overw
     const int descriptor = open(output.TemporaryPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool written = descriptor >= 0 && (!mode || fchmod(descriptor, *mode) == 0) &&
                    WriteAll(descriptor, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) &&
-                   fsync(descriptor) == 0;
+                   // A device or fifo written straight through cannot be synced.
+                   (fsync(descriptor) == 0 || errno == EINVAL);
     if (descriptor >= 0 && close(descriptor) != 0) written = false;
     if (!written) {
         *error = "cannot write " + Reason(path);

@@ -87,6 +87,15 @@ TEST_F(SettingsCommand, SetExportResetAndImportRoundTripTheFileByteForByte) {
         << "nothing left beside the file";
 }
 
+TEST_F(SettingsCommand, ExportWritesStraightIntoADevice) {
+    const test::ProgramResult run = Settings({"export", "/dev/null"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    struct stat info {};
+    ASSERT_EQ(stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/null is still the device";
+}
+
 TEST_F(SettingsCommand, ImportKeepsTheKeysTheFileLeavesOut) {
     ASSERT_EQ(Settings({"set", "mode=rings", "rings.elements=9", "flames.peak-offset=0"}).status, 0);
     WriteText(work, "part.txt", "[rings]\npeaks=off\n");
