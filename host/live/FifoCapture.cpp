@@ -105,12 +105,19 @@ private:
         size_t held = 0;  // bytes of a partial frame from the last read
         const size_t frameBytes = static_cast<size_t>(format_.BytesPerFrame());
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        auto lastRead = std::chrono::steady_clock::now();
         for (;;) {
             if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
             if (fds[1].revents != 0) return;
             if ((fds[0].revents & POLLIN) == 0) continue;
+            // A writer that comes after a pause starts on a frame of its
+            // own: the partial one a writer left when it died is dropped,
+            // or every later frame would be read off by those bytes.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastRead > kSilentAfter) held = 0;
             const ssize_t got = read(fd_, bytes.data() + held, bytes.size() - held);
             if (got <= 0) continue;
+            lastRead = now;
             const size_t total = held + static_cast<size_t>(got);
             const size_t frames = total / frameBytes;
             Store(bytes.data(), frames, frameBytes);

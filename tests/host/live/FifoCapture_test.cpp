@@ -93,6 +93,29 @@ TEST(FifoCapture, IsSilentOnceTheWriterStopsAndHearsTheNextOne) {
     EXPECT_TRUE(Hears(*capture, wanted));
 }
 
+TEST(FifoCapture, AWriterAfterAPauseIsNotReadOffByTheLastOnesPartialFrame) {
+    test::TempDir dir;
+    const std::string path = dir.PathOf("fifo");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::string error;
+    const auto capture = host::OpenFifoCapture(path, *host::ParsePcmFormat("44100:16:1", &error), &error);
+    ASSERT_TRUE(capture) << error;
+    int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::vector<int16_t> first(65, 16384);
+    // The writer dies one byte into a frame.
+    ASSERT_EQ(write(writer, first.data(), 129), 129);
+    close(writer);
+    EXPECT_TRUE(Hears(*capture, std::vector<float>(64, 0.5f)));
+    EXPECT_TRUE(Hears(*capture, std::vector<float>(64, 0.0f)));
+    writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::vector<int16_t> next(64, -16384);
+    ASSERT_EQ(write(writer, next.data(), 128), 128);
+    close(writer);
+    EXPECT_TRUE(Hears(*capture, std::vector<float>(64, -0.5f)));
+}
+
 TEST(FifoCapture, RefusesWhatIsNoFifoAndBadFormats) {
     test::TempDir dir;
     dir.WriteFile("plain", {1, 2, 3});
