@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -241,22 +242,29 @@ int RunRender(RenderOptions options) {
     VisAudioInfoStruct audio{};
     bool encoding = options.outputKind == OutputKind::Video;
     const bool dumpingWindow = !options.windowDumpPath.empty();
-    for (int64_t k = 0; !plugin.CloseRequested() && InterruptGuard::Caught() == 0 && feed.HasPulse(k); ++k) {
+    // The whole series runs on the window's thread: no hand-over per frame.
+    const auto handOver = [&](int64_t k) {
+        if (plugin.CloseRequested() || InterruptGuard::Caught() != 0 || !feed.HasPulse(k)) return false;
         if (const uint8* levels = feed.LevelsFor(k)) {
             audio.spectrum = levels;
             plugin.Plugin()->Render(&audio);
         }
-        screen->StepPulse(kPulseMicros);
+        return true;
+    };
+    const auto takeFrame = [&](int64_t k) {
         if (encoding || dumpingWindow) {
             const bool read = ReadPicture(window, &picture);
             if (read) windowDump.Write(picture.pixels, picture.width, picture.height);
             if (!read || (encoding && !encoder.WriteFrame(picture.pixels, &error))) {
                 encoding = false;
-                break;
+                return false;
             }
         }
         progress.Update(k + 1);
-    }
+        return true;
+    };
+    // The input's end, or the length asked for, ends the series.
+    screen->RunPulses(window, std::numeric_limits<int64_t>::max(), kPulseMicros, handOver, takeFrame);
     progress.Finish();
 
     const bool havePicture = ReadPicture(window, &picture);

@@ -24,6 +24,17 @@ namespace kit {
 namespace {
 
 constexpr uint32 kIdleProbe = FourCC("_IDL");
+constexpr uint32 kRunPulses = FourCC("_RUN");
+
+// Runs a task when its message reaches it, on its window's thread.
+class TaskHandler : public BHandler {
+public:
+    explicit TaskHandler(const std::function<void()>& task) : BHandler("pulse series"), task_(task) {}
+    void MessageReceived(BMessage*) override { task_(); }
+
+private:
+    const std::function<void()>& task_;
+};
 
 std::unique_ptr<Screen> MakeRealClockScreen() {
     return std::make_unique<HeadlessScreen>(HeadlessScreen::Clock::Real);
@@ -135,6 +146,34 @@ void HeadlessScreen::StepPulse(bigtime_t interval) {
     }
     // A window that quit meanwhile just refuses the message.
     for (BWindow* window : shown) window->PostMessageAndWait(BMessage(B_PULSE));
+}
+
+int64 HeadlessScreen::RunPulses(BWindow* window, int64 count, bigtime_t interval,
+                                const std::function<bool(int64)>& beforePulse,
+                                const std::function<bool(int64)>& afterPulse) {
+    int64 pulses = 0;
+    const std::function<void()> series = [&] {
+        BMessage pulse(B_PULSE);
+        while (pulses < count && beforePulse(pulses)) {
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                now_ += interval;
+            }
+            window->DispatchMessage(&pulse, window);
+            if (!afterPulse(pulses++)) return;
+        }
+    };
+    TaskHandler handler(series);
+    if (!window->Lock()) return -1;
+    window->AddHandler(&handler);
+    window->Unlock();
+    const status_t status = window->PostMessageAndWait(BMessage(kRunPulses), &handler);
+    // A window that quit meanwhile let go of its handlers as it went.
+    if (window->Lock()) {
+        window->RemoveHandler(&handler);
+        window->Unlock();
+    }
+    return status == B_OK ? pulses : -1;
 }
 
 void HeadlessScreen::SetClock(bigtime_t now) {

@@ -8,7 +8,8 @@
 //  - pointer and key input injected by tests (MouseDown, KeyDown, ...);
 //  - a clock: the real one (windows pulse themselves), or a virtual one that
 //    only StepPulse advances, pulsing every window once per step, each pulse
-//    finished before StepPulse returns;
+//    finished before StepPulse returns; RunPulses runs a whole series of
+//    steps on one window's own thread;
 //  - alerts written to standard error, answered at once with the first
 //    button, and kept for tests to read;
 //  - an observer of every bitmap a view draws (the frame dump).
@@ -60,6 +61,19 @@ public:
     // shown window with a pulse rate and waits until each has handled it.
     // Call from a thread that holds no window lock.
     void StepPulse(bigtime_t interval);
+    // Virtual clock: `count` steps of `interval` for `window` alone, all run
+    // on the window's own thread, which stays locked throughout: before
+    // each pulse k, `beforePulse(k)`; then the clock advances and the
+    // window pulses; then `afterPulse(k)`. Either returning false stops the
+    // series. The pulses and their frames are those of StepPulse, but the
+    // calling thread waits once for the series, not once per pulse, so a
+    // pulse costs no thread hand-over. Messages posted to the window
+    // meanwhile wait until the series ends. Returns the number of pulses
+    // made, or -1 when the window has quit. Call from a thread that holds
+    // no window lock.
+    int64 RunPulses(BWindow* window, int64 count, bigtime_t interval,
+                    const std::function<bool(int64)>& beforePulse,
+                    const std::function<bool(int64)>& afterPulse);
     // Moves the virtual clock without pulsing.
     void SetClock(bigtime_t now);
 
