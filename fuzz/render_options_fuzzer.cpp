@@ -53,8 +53,14 @@ void CheckAccepted(const host::RenderOptions& options) {
                   "nothing to write");
     fuzz::Require((options.outputKind == host::OutputKind::None) == options.outputPath.empty(),
                   "an output kind without an output, or the reverse");
-    fuzz::Require(InRange(host::OptionId::Zoom, static_cast<double>(options.zoom)),
+    fuzz::Require(!options.zoom || InRange(host::OptionId::Zoom, static_cast<double>(*options.zoom)),
                   "a zoom outside its range");
+    fuzz::Require(!(options.zoom && options.size), "both --zoom and --size");
+    fuzz::Require(!options.size || (options.size->width % 2 == 0 && options.size->height % 2 == 0 &&
+                                    options.size->width >= host::kMinFrameSize.width &&
+                                    options.size->height >= host::kMinFrameSize.height),
+                  "a frame size that is odd or smaller than the picture");
+    fuzz::Require(options.background.empty() || options.size, "a background without --size");
     fuzz::Require(!options.lengthMicros || *options.lengthMicros > 0, "a length that is not positive");
     fuzz::Require(
         !options.clockStart || InRange(host::OptionId::ClockStart, static_cast<double>(*options.clockStart)),

@@ -28,7 +28,15 @@ constexpr OptionSpec kOptions[] = {
      "the add-on to load (default: vis_Pyrewick.so beside this program, else in its private library folder "
      "once installed)"},
     {OptionId::Zoom, "--zoom", "", "N", ValueKind::Integer, 1, 8, kAddOn,
-     "draw the picture N times larger, pixels kept sharp"},
+     "draw the picture N times larger, pixels kept sharp (render's default: 2 for .mp4, .mkv and .webm, "
+     "whose colour is kept once per 2 x 2 pixels; 1 for .gif and .png)"},
+    {OptionId::Size, "--size", "", "WxH", ValueKind::Name, 0, 0, kRender,
+     "make frames of W x H pixels (both even, at least 276x116), or 720p, 1080p, square (1080x1080), "
+     "vertical (1080x1920): the picture enlarged by the largest whole factor that fits, pixels kept sharp, "
+     "centred on the background; not with --zoom"},
+    {OptionId::Background, "--background", "", "COLOR|IMAGE", ValueKind::File, 0, 0, kRender,
+     "what surrounds the picture in a --size frame: a colour #rrggbb (default: black) or an image file, "
+     "scaled to cover the frame (not in a .gif)"},
     {OptionId::Output, "--output", "-o", "FILE", ValueKind::File, 0, 0, kWriters,
      "where to write: render makes FILE.mp4, .mkv or .webm (a video with sound, by ffmpeg), .gif (a "
      "silent one) or .png (the last picture); analyze writes the level records ('-' for standard "

@@ -26,6 +26,8 @@ enum class OptionId {
     SettingsDir,
     Plugin,
     Zoom,
+    Size,
+    Background,
     Output,
     Yes,
     Seconds,

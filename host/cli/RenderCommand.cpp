@@ -12,6 +12,7 @@
 #include "host/cli/RenderOptions.h"
 #include "host/output/PendingOutput.h"
 #include "host/report/CommandError.h"
+#include "host/video/FrameLayout.h"
 #include "host/video/VideoEncoder.h"
 
 namespace {
@@ -32,7 +33,8 @@ host::RenderOptions OptionsOf(const host::CommandLine& line) {
     options.audioPath = line.Audio();
     options.levelsPath = line.Text(OptionId::Levels);
     options.lengthMicros = line.LengthMicros();
-    options.zoom = line.Integer(OptionId::Zoom).value_or(1);
+    options.zoom = line.Integer(OptionId::Zoom);
+    options.background = line.Text(OptionId::Background);
     options.overwrite = line.Has(OptionId::Yes);
     options.quiet = line.Has(OptionId::Quiet);
     options.settingsDirectory = line.Text(OptionId::SettingsDir);
@@ -47,8 +49,27 @@ host::RenderOptions OptionsOf(const host::CommandLine& line) {
     return options;
 }
 
+// --size and --background: empty when they hold, else the error.
+std::string CheckFrame(const host::CommandLine& line, host::RenderOptions* options) {
+    if (line.Has(host::OptionId::Size)) {
+        if (options->zoom) return "give --size or --zoom, not both";
+        host::FrameSize size;
+        std::string error;
+        if (!host::ParseFrameSize(line.Text(host::OptionId::Size), &size, &error)) return error;
+        options->size = size;
+    }
+    if (options->background.empty()) return {};
+    if (!options->size) return "--background needs --size: without it the picture fills the frame";
+    const bool color = host::ParseColor(options->background).has_value();
+    if (!color && options->background.starts_with('#'))
+        return "--background: '" + options->background + "' is not a colour #rrggbb";
+    if (!color && host::VideoFormatForPath(options->outputPath) == host::VideoFormat::Gif)
+        return "--background: a GIF takes a colour, not an image (its one palette would not hold both)";
+    return {};
+}
+
 // What the options say together: empty when they hold, else the error.
-std::string CheckOptions(host::RenderOptions* options) {
+std::string CheckOptions(const host::CommandLine& line, host::RenderOptions* options) {
     if (!options->audioPath.empty() && !options->levelsPath.empty())
         return "give an audio file or --levels, not both";
     if (options->outputPath.empty() && options->dumpPath.empty() && options->windowDumpPath.empty())
@@ -58,6 +79,7 @@ std::string CheckOptions(host::RenderOptions* options) {
     const std::optional<host::OutputKind> kind = OutputKindOf(options->outputPath);
     if (!kind) return "the output " + options->outputPath + " must end in .mp4, .mkv, .webm, .gif or .png";
     options->outputKind = *kind;
+    if (std::string error = CheckFrame(line, options); !error.empty()) return error;
     std::string error;
     if (!host::CheckAssignments(options->settings, &error)) return error;
     for (const std::string* path : {&options->outputPath, &options->dumpPath, &options->windowDumpPath})
@@ -71,7 +93,7 @@ std::optional<int> ParseRenderOptions(int argc, char** argv, host::RenderOptions
     host::CommandLine line;
     if (auto status = line.Parse(*host::FindCommand(kCommand), argc, argv)) return *status;
     *options = OptionsOf(line);
-    if (const std::string error = CheckOptions(options); !error.empty())
+    if (const std::string error = CheckOptions(line, options); !error.empty())
         return host::Fail(kCommand, error, host::kExitUsage);
     return std::nullopt;
 }

@@ -26,6 +26,7 @@
 #include "host/render/PngFile.h"
 #include "host/render/WindowPicture.h"
 #include "host/report/CommandError.h"
+#include "host/video/BackgroundImage.h"
 #include "host/video/Interrupt.h"
 #include "host/video/ProgressBar.h"
 #include "host/video/SoundTrack.h"
@@ -47,15 +48,32 @@ int Fail(const std::string& message, int status) {
     return host::Fail(kCommand, message, status);
 }
 
-// Starts the encoder on the window's size, with the audio's sound when
-// there is some, cut to the length asked for.
-bool StartVideo(const RenderOptions& options, LevelsFeed& feed, const Picture& first, SoundTrack* sound,
-                VideoEncoder* encoder, std::string* error) {
+// The background image of the frames, read before the plug-in starts, so
+// that a bad one stops the render at once.
+bool ReadBackground(const RenderOptions& options, std::vector<uint32_t>* image, std::string* error) {
+    if (!options.size || options.background.empty() || ParseColor(options.background)) return true;
+    return ReadBackgroundImage(options.background, *options.size, image, error);
+}
+
+// Where the window's picture goes in the output's frames.
+FrameLayout LayoutFor(const RenderOptions& options, const Picture& picture, std::vector<uint32_t> image) {
+    if (options.size)
+        return SizedLayout(picture.width, picture.height, *options.size,
+                           ParseColor(options.background).value_or(0xFF000000u), std::move(image));
+    const std::optional<VideoFormat> format = VideoFormatForPath(options.outputPath);
+    const int64_t zoom = options.zoom.value_or(format ? DefaultZoom(*format) : 1);
+    return ZoomLayout(picture.width, picture.height, static_cast<int>(zoom));
+}
+
+// Starts the encoder on the window's picture placed by `layout`, with the
+// audio's sound when there is some, cut to the length asked for.
+bool StartVideo(const RenderOptions& options, LevelsFeed& feed, const Picture& first, FrameLayout layout,
+                SoundTrack* sound, VideoEncoder* encoder, std::string* error) {
     VideoSettings settings;
     settings.format = *VideoFormatForPath(options.outputPath);
     settings.width = first.width;
     settings.height = first.height;
-    settings.zoom = static_cast<int>(options.zoom);
+    settings.layout = std::move(layout);
     if (options.gifPalettePass) settings.gifPass = GifPass::Palette;
     if (!options.gifPalette.empty() && !options.gifPalettePass) settings.gifPass = GifPass::Picture;
     settings.gifPalette = options.gifPalette;
@@ -77,10 +95,10 @@ bool StartVideo(const RenderOptions& options, LevelsFeed& feed, const Picture& f
     return started;
 }
 
-bool WriteLastPicture(const RenderOptions& options, const Picture& picture, PendingOutput* output,
+bool WriteLastPicture(const Picture& picture, const FrameLayout& layout, PendingOutput* output,
                       std::string* error) {
-    const Picture zoomed = Zoomed(picture, static_cast<int>(options.zoom));
-    return WritePng(output, zoomed.pixels, zoomed.width, zoomed.height, error);
+    const Picture framed = Framed(picture, layout);
+    return WritePng(output, framed.pixels, framed.width, framed.height, error);
 }
 
 // A temporary file that goes with the object.
@@ -210,6 +228,8 @@ int RunRender(RenderOptions options) {
     if (!options.windowDumpPath.empty() &&
         !windowDump.Open(options.windowDumpPath, options.overwrite, &error))
         return Fail(error, kExitUsage);
+    std::vector<uint32_t> backgroundImage;
+    if (!ReadBackground(options, &backgroundImage, &error)) return Fail(error, kExitUsage);
 
     kit::HeadlessScreen* screen = kit::HeadlessScreen::Install(
         kit::HeadlessScreen::Clock::Virtual, options.clockStart.value_or(kit::SystemClockMicroseconds()));
@@ -233,7 +253,9 @@ int RunRender(RenderOptions options) {
     SoundTrack sound;
     VideoEncoder encoder;
     if (options.outputKind == OutputKind::Video &&
-        !(ReadPicture(window, &picture) && StartVideo(options, feed, picture, &sound, &encoder, &error))) {
+        !(ReadPicture(window, &picture) &&
+          StartVideo(options, feed, picture, LayoutFor(options, picture, std::move(backgroundImage)), &sound,
+                     &encoder, &error))) {
         plugin.Close();
         return Fail(error.empty() ? "the display window is gone; no picture to encode" : error, kExitUsage);
     }
@@ -289,7 +311,8 @@ int RunRender(RenderOptions options) {
             Fail(error.empty() ? "the display window is gone; the video is incomplete" : error, kExitFailure);
     if (options.outputKind == OutputKind::Png) {
         if (!havePicture) return Fail("the display window is gone; no picture to write", kExitFailure);
-        if (!WriteLastPicture(options, picture, &png, &error)) status = Fail(error, kExitFailure);
+        if (!WriteLastPicture(picture, LayoutFor(options, picture, std::move(backgroundImage)), &png, &error))
+            status = Fail(error, kExitFailure);
     }
     return status;
 }

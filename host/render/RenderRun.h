@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/settings/RunSettings.h"
+#include "host/video/FrameLayout.h"
 
 namespace host {
 
@@ -19,7 +20,12 @@ struct RenderOptions {
     std::string levelsPath;
     // The length asked for; the input's when absent.
     std::optional<int64_t> lengthMicros;
-    int64_t zoom = 1;
+    // The picture's enlargement (the format's default when absent), or the
+    // size of the frames with the background around the picture: "#rrggbb"
+    // or an image file (black when empty).
+    std::optional<int64_t> zoom;
+    std::optional<FrameSize> size;
+    std::string background;
     bool overwrite = false;
     bool quiet = false;
     std::string settingsDirectory;

@@ -1,7 +1,6 @@
 #include "host/render/WindowPicture.h"
 
 #include "kit/headless/HeadlessScreen.h"
-#include "kit/interface/PixelZoom.h"
 
 namespace host {
 
@@ -9,12 +8,10 @@ bool ReadPicture(BWindow* window, Picture* picture) {
     return kit::HeadlessScreen::ReadContent(window, &picture->pixels, &picture->width, &picture->height);
 }
 
-Picture Zoomed(const Picture& picture, int zoom) {
-    if (zoom == 1) return picture;
-    Picture zoomed{std::vector<uint32_t>(picture.pixels.size() * static_cast<size_t>(zoom * zoom)),
-                   picture.width * zoom, picture.height * zoom};
-    kit::ZoomNearest(picture.pixels, picture.width, picture.height, zoom, zoomed.pixels);
-    return zoomed;
+Picture Framed(const Picture& picture, const FrameLayout& layout) {
+    Picture framed{layout.Background(), layout.width, layout.height};
+    layout.Place(picture.pixels, picture.width, picture.height, framed.pixels);
+    return framed;
 }
 
 }  // namespace host

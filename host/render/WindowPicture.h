@@ -1,10 +1,11 @@
 // The display window's picture as the headless screen holds it, read back
-// for the video and the last picture, enlarged on request.
+// for the video and the last picture, framed on request.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "host/video/FrameLayout.h"
 #include "kit/support/Forward.h"
 #include "kit/support/SupportDefs.h"
 
@@ -19,7 +20,8 @@ struct Picture {
 // The window's picture at the moment. False when the window is gone.
 bool ReadPicture(BWindow* window, Picture* picture);
 
-// `picture` enlarged `zoom` times, pixels kept sharp.
-Picture Zoomed(const Picture& picture, int zoom);
+// `picture` in a frame of `layout`: enlarged, pixels kept sharp, on its
+// background.
+Picture Framed(const Picture& picture, const FrameLayout& layout);
 
 }  // namespace host

@@ -25,6 +25,12 @@ FrameSender::FrameSender(int fd, size_t frameWords, size_t capacity) : fd_(fd), 
     });
 }
 
+FrameSender::FrameSender(int fd, std::span<const uint32_t> blank, size_t capacity)
+    : FrameSender(fd, blank.size(), capacity) {
+    std::lock_guard lock(mutex_);
+    for (std::vector<uint32_t>& slot : spare_) slot.assign(blank.begin(), blank.end());
+}
+
 FrameSender::~FrameSender() {
     Abort();
 }

@@ -20,6 +20,10 @@ public:
     // of up to `frameWords` 32-bit words, `capacity` (at least 1) of them
     // queued at most.
     FrameSender(int fd, size_t frameWords, size_t capacity);
+    // The same for frames of the size of `blank`, each slot of the queue
+    // starting as a copy of it: a frame that writes only part of its slot
+    // finds there what the frames before left (a background).
+    FrameSender(int fd, std::span<const uint32_t> blank, size_t capacity);
     // Abort, unless Finish came first.
     ~FrameSender();
     FrameSender(const FrameSender&) = delete;

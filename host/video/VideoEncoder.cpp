@@ -18,7 +18,6 @@
 #include "host/video/FinishedVideo.h"
 #include "host/video/FrameSender.h"
 #include "host/video/Interrupt.h"
-#include "kit/interface/PixelZoom.h"
 
 namespace host {
 
@@ -46,10 +45,19 @@ std::string SizeArgument(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+std::string HexColor(uint32_t color) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", color & 0xFFFFFFu);
+    return text;
+}
+
 // The GIF's filters. A palette made in the same pass as the picture would
 // hold every frame until the end. Palettes are made at window size, and the
-// enlargement comes after them.
-std::string GifFilter(GifPass pass, int zoom) {
+// enlargement and the margins come after them.
+std::string GifFilter(const VideoSettings& settings) {
+    const FrameLayout& layout = settings.layout;
+    const int zoom = layout.placement.zoom;
+    const GifPass pass = settings.gifPass;
     const std::string rate = "fps=" + std::to_string(kGifFramesPerSecond);
     if (pass == GifPass::Palette) return rate + ",palettegen=stats_mode=full";
     std::string filter = pass == GifPass::Picture
@@ -59,6 +67,10 @@ std::string GifFilter(GifPass pass, int zoom) {
                                    "[frames][palette]paletteuse=new=1";
     if (zoom > 1)
         filter += ",scale=iw*" + std::to_string(zoom) + ":ih*" + std::to_string(zoom) + ":flags=neighbor";
+    if (!layout.Filled(settings.width, settings.height))
+        filter += ",pad=" + std::to_string(layout.width) + ":" + std::to_string(layout.height) + ":" +
+                  std::to_string(layout.placement.left) + ":" + std::to_string(layout.placement.top) +
+                  ":color=" + HexColor(layout.color);
     return filter;
 }
 
@@ -96,12 +108,17 @@ bool CarriesSound(VideoFormat format) {
     return format != VideoFormat::Gif;
 }
 
+int DefaultZoom(VideoFormat format) {
+    return format == VideoFormat::Gif ? 1 : 2;
+}
+
 std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
     std::vector<std::string> arguments;
     switch (format) {
         case VideoFormat::Mp4:
         case VideoFormat::Matroska:
-            arguments = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p"};
+            arguments = {"-c:v", "libx264", "-preset",    "veryfast", "-tune",    "animation",
+                         "-crf", "18",      "-profile:v", "high",     "-pix_fmt", "yuv420p"};
             if (withSound) arguments.insert(arguments.end(), {"-c:a", "aac", "-b:a", "192k"});
             if (format == VideoFormat::Mp4) {
                 arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
@@ -111,7 +128,8 @@ std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
             break;
         case VideoFormat::WebM:
             arguments = {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-pix_fmt", "yuv420p"};
-            arguments.insert(arguments.end(), {"-deadline", "good", "-cpu-used", "4", "-row-mt", "1"});
+            arguments.insert(arguments.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+                                               "-tile-columns", "2"});
             if (withSound) arguments.insert(arguments.end(), {"-c:a", "libopus", "-b:a", "128k"});
             arguments.insert(arguments.end(), {"-f", "webm"});
             break;
@@ -124,8 +142,8 @@ std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
 
 std::vector<std::string> EncoderArguments(const VideoSettings& settings, const std::string& outputPath) {
     const bool gif = settings.format == VideoFormat::Gif;
-    const int inputZoom = gif ? 1 : settings.zoom;
-    const std::string size = SizeArgument(settings.width * inputZoom, settings.height * inputZoom);
+    const std::string size = gif ? SizeArgument(settings.width, settings.height)
+                                 : SizeArgument(settings.layout.width, settings.layout.height);
     const std::string source = "pipe:" + std::to_string(kFrameDescriptor);
     const std::string pulseRate = "1000000/" + std::to_string(kPulseMicros);
     std::vector<std::string> arguments = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
@@ -144,8 +162,7 @@ std::vector<std::string> EncoderArguments(const VideoSettings& settings, const s
     }
     if (gif && settings.gifPass == GifPass::Picture)
         arguments.insert(arguments.end(), {"-i", settings.gifPalette});
-    if (gif)
-        arguments.insert(arguments.end(), {"-filter_complex", GifFilter(settings.gifPass, settings.zoom)});
+    if (gif) arguments.insert(arguments.end(), {"-filter_complex", GifFilter(settings)});
     const std::vector<std::string> codecs = gif && settings.gifPass == GifPass::Palette
                                                 ? std::vector<std::string>{"-f", "image2", "-c:v", "png"}
                                                 : CodecArguments(settings.format, withSound);
@@ -199,10 +216,14 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
         Abandon();
         return false;
     }
-    const int zoom = settings.format == VideoFormat::Gif ? 1 : settings.zoom;
-    const size_t frameWords = static_cast<size_t>(settings.width) * settings.height * zoom * zoom;
-    const size_t queued = std::clamp<size_t>(kQueueBytes / (frameWords * 4 + 1), 2, kMaxQueuedFrames);
-    sender_ = std::make_unique<FrameSender>(frames, frameWords, queued);
+    // Every frame has the same background: each slot of the queue starts
+    // with it, and a frame writes only the picture's part.
+    const std::vector<uint32_t> blank = settings.format == VideoFormat::Gif
+                                            ? std::vector<uint32_t>(static_cast<size_t>(settings.width) *
+                                                                    static_cast<size_t>(settings.height))
+                                            : settings.layout.Background();
+    const size_t queued = std::clamp<size_t>(kQueueBytes / (blank.size() * 4 + 1), 2, kMaxQueuedFrames);
+    sender_ = std::make_unique<FrameSender>(frames, blank, queued);
     return true;
 }
 
@@ -213,10 +234,10 @@ bool VideoEncoder::WriteFrame(std::span<const uint32_t> pixels, std::string* err
     }
     const std::span<const uint32_t> frame =
         pixels.first(static_cast<size_t>(settings_.width) * settings_.height);
-    const bool zoomed = settings_.zoom > 1 && settings_.format != VideoFormat::Gif;
+    const bool placed = settings_.format != VideoFormat::Gif;
     const bool queued = sender_->Push([&](std::span<uint32_t> slot) {
-        if (zoomed) {
-            kit::ZoomNearest(frame, settings_.width, settings_.height, settings_.zoom, slot);
+        if (placed) {
+            settings_.layout.Place(frame, settings_.width, settings_.height, slot);
         } else {
             std::copy(frame.begin(), frame.end(), slot.begin());
         }

@@ -9,19 +9,25 @@
 // and leaves nothing behind.
 //
 // Containers and codecs, as their players expect:
-//   .mp4   H.264 (yuv420p) and AAC, index at the front (+faststart). x264
-//          runs its "ultrafast" preset at CRF 18: on pictures this small it
-//          finds few threads to share the work, and the slower presets made
-//          the encoder, not the rendering, set the pace (files come out
-//          about three times bigger than with "veryfast")
+//   .mp4   H.264 High profile (yuv420p) and AAC, index at the front
+//          (+faststart), which every browser and phone plays. x264 runs
+//          "veryfast" tuned for animation at CRF 18: flat colours and hard
+//          edges keep their shape, at about half the bytes of "ultrafast"
 //   .mkv   the same; Matroska counts time in milliseconds, so players see
 //          the frame rate rounded
-//   .webm  VP9 (yuv420p) and Opus, in milliseconds likewise
+//   .webm  VP9 (yuv420p) and Opus, in milliseconds likewise; libvpx's
+//          realtime deadline at its fastest speed, rows and tiles in
+//          parallel, or VP9 takes many times longer than H.264
 //   .gif   50 frames a second (a delay of 2 hundredths, which GIF can
 //          express), no sound, in little memory at any length: one palette
 //          from a first pass over the same frames (GifPass::Palette writes
 //          it, GifPass::Picture uses it), or else a palette of its own for
 //          each frame, made as the frames come
+//
+// Frames: the window's picture placed in the frame by a FrameLayout,
+// enlarged with its pixels kept sharp. A 4:2:0 video keeps one colour per
+// 2 x 2 block, which smears lines one pixel wide, so the videos default to
+// twice the window's size (DefaultZoom).
 #pragma once
 
 #include <sys/types.h>
@@ -35,6 +41,7 @@
 #include <vector>
 
 #include "host/output/PendingOutput.h"
+#include "host/video/FrameLayout.h"
 #include "host/video/FrameSender.h"
 
 namespace host {
@@ -53,13 +60,18 @@ std::optional<VideoFormat> VideoFormatForPath(const std::string& path);
 // Whether files of `format` carry a sound track. Any thread.
 bool CarriesSound(VideoFormat format);
 
+// The zoom of a video of `format` when none is asked for: 2 for the 4:2:0
+// formats, 1 for GIF, whose palette keeps every pixel's colour. Any thread.
+int DefaultZoom(VideoFormat format);
+
 struct VideoSettings {
     VideoFormat format = VideoFormat::Mp4;
-    // Size of the pictures handed to WriteFrame; even, for the 4:2:0 codecs.
+    // Size of the pictures handed to WriteFrame.
     int width = 0;
     int height = 0;
-    // Each picture is enlarged this many times, nearest-neighbour.
-    int zoom = 1;
+    // The video's frames and where each picture goes in them; even sides,
+    // for the 4:2:0 codecs. A GIF's background is its colour alone.
+    FrameLayout layout;
     // A sound track to mux in, as long as the video or shorter: raw 32-bit
     // float samples, interleaved, read from this descriptor (SoundTrack's
     // encoder end); -1 for none. Formats without sound ignore it.

@@ -36,6 +36,28 @@ void ZoomNearest(std::span<const uint32> source, int32 width, int32 height, int3
     ZoomNearest(source.data(), width, height, rowWords, zoom, target.data(), rowWords * scale);
 }
 
+ZoomPlacement CentredZoom(int32 width, int32 height, int32 frameWidth, int32 frameHeight) {
+    ZoomPlacement placement;
+    placement.zoom =
+        std::max(1, std::min(frameWidth / std::max(1, width), frameHeight / std::max(1, height)));
+    const auto evenHalf = [](int32 room) { return std::max(0, room) / 2 & ~1; };
+    placement.left = evenHalf(frameWidth - width * placement.zoom);
+    placement.top = evenHalf(frameHeight - height * placement.zoom);
+    return placement;
+}
+
+void ZoomNearest(std::span<const uint32> source, int32 width, int32 height, ZoomPlacement placement,
+                 std::span<uint32> frame, int32 frameWidth) {
+    const std::size_t stride = static_cast<std::size_t>(frameWidth);
+    const std::size_t first = static_cast<std::size_t>(placement.top) * stride + placement.left;
+    [[maybe_unused]] const std::size_t rows = static_cast<std::size_t>(height) * std::max(1, placement.zoom);
+    assert(source.size() >= static_cast<std::size_t>(width) * height &&
+           frame.size() >= first + (rows - 1) * stride + static_cast<std::size_t>(width) * placement.zoom &&
+           "ZoomNearest needs a frame that holds the placed picture");
+    ZoomNearest(source.data(), width, height, static_cast<std::size_t>(width), placement.zoom,
+                frame.data() + first, stride);
+}
+
 }  // namespace kit
 
 }  // namespace pyrewick_kit

@@ -29,6 +29,26 @@ void ZoomNearest(const uint32* source, int32 width, int32 height, std::size_t so
 void ZoomNearest(std::span<const uint32> source, int32 width, int32 height, int32 zoom,
                  std::span<uint32> target);
 
+// Where a picture lands in a frame of its own size: enlarged by `zoom`, its
+// top-left corner at (left, top).
+struct ZoomPlacement {
+    int32 zoom = 1;
+    int32 left = 0;
+    int32 top = 0;
+};
+
+// The largest whole zoom at which a width x height picture fits a
+// frameWidth x frameHeight frame (at least 1), centred. The offsets are
+// rounded down to even numbers, so that the 2 x 2 blocks of a 4:2:0 video's
+// colour planes never straddle the picture's edge.
+ZoomPlacement CentredZoom(int32 width, int32 height, int32 frameWidth, int32 frameHeight);
+
+// Packed rows into a packed frame of frameWidth words a row, large enough
+// for `placement`: the enlarged picture goes where the placement puts it;
+// the frame's other words stay as they were (its background).
+void ZoomNearest(std::span<const uint32> source, int32 width, int32 height, ZoomPlacement placement,
+                 std::span<uint32> frame, int32 frameWidth);
+
 }  // namespace kit
 
 }  // namespace pyrewick_kit

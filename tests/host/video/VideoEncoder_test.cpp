@@ -83,6 +83,7 @@ host::VideoSettings Settings(host::VideoFormat format) {
     settings.format = format;
     settings.width = kWidth;
     settings.height = kHeight;
+    settings.layout = host::ZoomLayout(kWidth, kHeight, 1);
     return settings;
 }
 
@@ -101,6 +102,7 @@ struct Expected {
     host::VideoFormat format;
     const char* name;
     int zoom;
+    host::FrameSize size;  // a frame with margins, when not empty
     const char* videoCodec;
     const char* pixelFormat;
     double frameRate;
@@ -108,8 +110,9 @@ struct Expected {
 };
 
 void PrintTo(const Expected& e, std::ostream* out) {
-    *out << e.name << " at zoom " << e.zoom << ": " << e.videoCodec << " " << e.pixelFormat << " at "
-         << e.frameRate << " fps";
+    *out << e.name << " at zoom " << e.zoom;
+    if (e.size.width > 0) *out << " in " << e.size.width << "x" << e.size.height;
+    *out << ": " << e.videoCodec << " " << e.pixelFormat << " at " << e.frameRate << " fps";
     if (*e.audioCodec) *out << " + " << e.audioCodec;
 }
 
@@ -124,9 +127,13 @@ class VideoEncoderFormats : public ::testing::TestWithParam<Expected> {};
 TEST_P(VideoEncoderFormats, WritesAPlayableVideoWithTheCodecsPlayersExpect) {
     const Expected& expected = GetParam();
     test::TempDir dir;
-    const std::string path = dir.PathOf(std::string("out.") + expected.name);
+    const std::string path =
+        dir.PathOf(std::string("out.") + (expected.format == host::VideoFormat::Gif ? "gif" : expected.name));
     host::VideoSettings settings = Settings(expected.format);
-    settings.zoom = expected.zoom;
+    settings.layout = expected.size.width > 0
+                          ? host::SizedLayout(kWidth, kHeight, expected.size, 0xFF336699, {})
+                          : host::ZoomLayout(kWidth, kHeight, expected.zoom);
+    ASSERT_EQ(settings.layout.placement.zoom, expected.zoom);
     std::string error;
     ASSERT_TRUE(Encode(settings, path, kFrames, &error, true)) << error;
 
@@ -134,8 +141,8 @@ TEST_P(VideoEncoderFormats, WritesAPlayableVideoWithTheCodecsPlayersExpect) {
     ASSERT_TRUE(probe.ok) << probe.error;
     EXPECT_EQ(probe.videoCodec, expected.videoCodec);
     EXPECT_EQ(probe.pixelFormat, expected.pixelFormat);
-    EXPECT_EQ(probe.width, kWidth * expected.zoom);
-    EXPECT_EQ(probe.height, kHeight * expected.zoom);
+    EXPECT_EQ(probe.width, settings.layout.width);
+    EXPECT_EQ(probe.height, settings.layout.height);
     // Matroska keeps time in milliseconds, so only MP4 holds the exact rate.
     EXPECT_NEAR(Rational(probe.frameRate), expected.frameRate, 0.01) << probe.frameRate;
     EXPECT_EQ(probe.audioCodec, expected.audioCodec);
@@ -152,10 +159,11 @@ TEST_P(VideoEncoderFormats, WritesAPlayableVideoWithTheCodecsPlayersExpect) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, VideoEncoderFormats,
     ::testing::Values(
-        Expected{host::VideoFormat::Mp4, "mp4", 1, "h264", "yuv420p", kFramesPerSecond, "aac"},
-        Expected{host::VideoFormat::Matroska, "mkv", 2, "h264", "yuv420p", kFramesPerSecond, "aac"},
-        Expected{host::VideoFormat::WebM, "webm", 1, "vp9", "yuv420p", kFramesPerSecond, "opus"},
-        Expected{host::VideoFormat::Gif, "gif", 3, "gif", "bgra", 50.0, ""}),
+        Expected{host::VideoFormat::Mp4, "mp4", 1, {}, "h264", "yuv420p", kFramesPerSecond, "aac"},
+        Expected{host::VideoFormat::Matroska, "mkv", 2, {}, "h264", "yuv420p", kFramesPerSecond, "aac"},
+        Expected{host::VideoFormat::WebM, "webm", 2, {640, 360}, "vp9", "yuv420p", kFramesPerSecond, "opus"},
+        Expected{host::VideoFormat::Gif, "gif", 3, {}, "gif", "bgra", 50.0, ""},
+        Expected{host::VideoFormat::Gif, "sized_gif", 2, {720, 480}, "gif", "bgra", 50.0, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(VideoEncoder, GivesMp4TheExactFrameRateAndTheIndexAtTheFront) {
