@@ -16,6 +16,7 @@ struct VideoProbe {
     std::string formatName;
     double duration = 0;  // of the container, seconds
     std::string videoCodec;
+    std::string profile;  // "High"
     std::string pixelFormat;
     int width = 0;
     int height = 0;
@@ -32,7 +33,7 @@ inline double ToNumber(const std::string& text) {
 inline VideoProbe ProbeVideo(const std::string& path) {
     const ProgramResult run = RunProgram(
         {"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-         "format=format_name,duration:stream=codec_type,codec_name,pix_fmt,width,height,r_frame_rate,"
+         "format=format_name,duration:stream=codec_type,codec_name,profile,pix_fmt,width,height,r_frame_rate,"
          "nb_read_frames,duration",
          "-of", "flat", path});
     VideoProbe probe;
@@ -56,6 +57,7 @@ inline VideoProbe ProbeVideo(const std::string& path) {
     for (auto& [name, fields] : sections) {
         if (fields["codec_type"] == "video") {
             probe.videoCodec = fields["codec_name"];
+            probe.profile = fields["profile"];
             probe.pixelFormat = fields["pix_fmt"];
             probe.width = static_cast<int>(ToNumber(fields["width"]));
             probe.height = static_cast<int>(ToNumber(fields["height"]));

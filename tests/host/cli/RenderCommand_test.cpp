@@ -76,8 +76,10 @@ TEST_F(RenderAudio, TurnsTheDemoIntoAnMp4WithItsSound) {
     const test::VideoProbe probe = test::ProbeVideo(out);
     ASSERT_TRUE(probe.ok) << probe.error;
     EXPECT_EQ(probe.videoCodec, "h264");
-    EXPECT_EQ(probe.width, 276);
-    EXPECT_EQ(probe.height, 116);
+    EXPECT_EQ(probe.profile, "High") << "what browsers and phones play";
+    EXPECT_EQ(probe.pixelFormat, "yuv420p");
+    EXPECT_EQ(probe.width, 2 * 276) << "twice the window, so 4:2:0 keeps one-pixel lines";
+    EXPECT_EQ(probe.height, 2 * 116);
     EXPECT_EQ(probe.frameRate, "1000000/16777");
     EXPECT_EQ(probe.frames, PulsesFor(2.0));
     EXPECT_EQ(probe.audioCodec, "aac");
@@ -106,14 +108,16 @@ TEST_P(RenderFormats, DecodesTheFileAndMakesAPlayableVideo) {
     const InputCase& input = GetParam();
     const std::string audio = WriteMusic(std::string("music.") + input.name, input.format, input.rate, 1.5);
     const std::string out = dir.PathOf(std::string("video.") + input.output);
-    const test::ProgramResult run = Render({audio, "-o", out, "--zoom", "2"});
+    const test::ProgramResult run = Render({audio, "-o", out});
     ASSERT_EQ(run.status, 0) << run.err;
     const test::VideoProbe probe = test::ProbeVideo(out);
     ASSERT_TRUE(probe.ok) << probe.error;
     EXPECT_EQ(probe.videoCodec, input.videoCodec);
     EXPECT_EQ(probe.audioCodec, input.audioCodec);
-    EXPECT_EQ(probe.width, 2 * 276);
-    EXPECT_EQ(probe.height, 2 * 116);
+    // The default zoom: 2 where 4:2:0 halves the colour, 1 for a GIF.
+    const int zoom = std::string(input.output) == "gif" ? 1 : 2;
+    EXPECT_EQ(probe.width, zoom * 276);
+    EXPECT_EQ(probe.height, zoom * 116);
     const double seconds = PulsesFor(1.5) * kPulseSeconds;
     if (std::string(input.output) == "gif") {
         EXPECT_NEAR(probe.frames, seconds * 50, 1);
@@ -147,6 +151,72 @@ TEST_F(RenderAudio, WritesTheLastPictureEnlargedAsPng) {
     };
     EXPECT_EQ(be32(16), 3 * 276);
     EXPECT_EQ(be32(20), 3 * 116);
+}
+
+// The frame's pixels, read back by ffmpeg as 0xRRGGBB words.
+std::vector<uint32_t> DecodedPixels(const std::string& path) {
+    const test::ProgramResult run = test::RunProgram({"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1",
+                                                      "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
+    std::vector<uint32_t> pixels;
+    for (size_t i = 0; i + 2 < run.out.size(); i += 3) {
+        const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(run.out[at])); };
+        pixels.push_back(byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2));
+    }
+    return pixels;
+}
+
+TEST_F(RenderAudio, SizedFramesCentreThePictureOnTheBackground) {
+    // The last picture shows exactly what a sized video frame holds.
+    const std::string colour = dir.PathOf("colour.png");
+    ASSERT_EQ(
+        Render({"--seconds", "0.5", "--size", "640x360", "--background", "#336699", "-o", colour}).status, 0);
+    std::vector<uint32_t> pixels = DecodedPixels(colour);
+    ASSERT_EQ(pixels.size(), 640u * 360u);
+    // Zoom 2: 552 x 232 at (44, 64).
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * 640 + x)]; };
+    for (const auto& [x, y] : {std::pair{0, 0}, {43, 200}, {596, 200}, {300, 63}, {300, 296}, {639, 359}})
+        EXPECT_EQ(at(x, y), 0x336699u) << x << ", " << y;
+    const std::string plain = dir.PathOf("plain.png");
+    ASSERT_EQ(Render({"--seconds", "0.5", "--zoom", "2", "-o", plain}).status, 0);
+    const std::vector<uint32_t> window = DecodedPixels(plain);
+    ASSERT_EQ(window.size(), 552u * 232u);
+    for (int y = 0; y < 232; ++y)
+        for (int x = 0; x < 552; ++x)
+            ASSERT_EQ(at(44 + x, 64 + y), window[static_cast<size_t>(y * 552 + x)]) << x << ", " << y;
+
+    // An image background covers the frame: a 2 x 1 image of two colours,
+    // scaled to cover a square, shows its left and right halves' middle.
+    const std::string image = dir.PathOf("halves.png");
+    ASSERT_EQ(
+        test::RunProgram({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=red:s=64x32", "-f", "lavfi",
+                          "-i", "color=c=blue:s=64x32", "-filter_complex", "hstack", "-frames:v", "1", image})
+            .status,
+        0);
+    const std::string covered = dir.PathOf("covered.png");
+    ASSERT_EQ(Render({"--seconds", "0.5", "--size", "square", "--background", image, "-o", covered}).status,
+              0);
+    pixels = DecodedPixels(covered);
+    ASSERT_EQ(pixels.size(), 1080u * 1080u);
+    // ffmpeg's colour sources pass through YUV: a channel may be off by a few.
+    const auto near = [](uint32_t got, uint32_t want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>(got >> shift & 0xFF) - static_cast<int>(want >> shift & 0xFF)) > 4)
+                return false;
+        return true;
+    };
+    const auto square = [&](int x, int y) { return pixels[static_cast<size_t>(y * 1080 + x)]; };
+    EXPECT_TRUE(near(square(10, 10), 0xFF0000u)) << std::hex << square(10, 10) << ": the left half, cut";
+    EXPECT_TRUE(near(square(1070, 1070), 0x0000FFu)) << std::hex << square(1070, 1070);
+}
+
+TEST_F(RenderAudio, MakesA1080pVideoOfTheSizeAsked) {
+    const std::string out = dir.PathOf("clip.mp4");
+    ASSERT_EQ(Render({"--seconds", "0.5", "--size", "1080p", "-o", out}).status, 0);
+    const test::VideoProbe probe = test::ProbeVideo(out);
+    ASSERT_TRUE(probe.ok) << probe.error;
+    EXPECT_EQ(probe.width, 1920);
+    EXPECT_EQ(probe.height, 1080);
+    EXPECT_EQ(probe.frames, PulsesFor(0.5));
 }
 
 TEST_F(RenderAudio, ReplacesAnExistingOutputOnlyWithY) {
@@ -193,6 +263,14 @@ TEST_F(RenderAudio, RefusesBadInputInOneLineAndWritesNothing) {
         {{dir.PathOf("empty.wav"), "-o", out}, dir.PathOf("empty.wav") + ": no audio in the file"},
         {{"-o", dir.PathOf("out.avi")}, "must end in .mp4, .mkv, .webm, .gif or .png"},
         {{"-o", out, "--zoom", "0"}, "--zoom"},
+        {{"-o", out, "--size", "1080p", "--zoom", "2"}, "not both"},
+        {{"-o", out, "--size", "641x360"}, "odd side"},
+        {{"-o", out, "--size", "200x100"}, "outside 276x116"},
+        {{"-o", out, "--background", "#102030"}, "--background needs --size"},
+        {{"-o", out, "--size", "720p", "--background", dir.PathOf("text.flac")}, "not an image"},
+        {{"-o", out, "--size", "720p", "--background", dir.PathOf("none.png")}, "cannot open"},
+        {{"-o", dir.PathOf("out.gif"), "--size", "720p", "--background", dir.PathOf("text.flac")},
+         "a GIF takes a colour"},
         {{"-o", out, "--seconds", "-1"}, "--seconds"},
         {{truncated, "--levels", truncated, "-o", out}, "not both"},
         {{"one.wav", "two.wav"}, "one audio file at most"},
