@@ -6,9 +6,21 @@
 //   DemoSong/60s         synthesising a minute of the demo
 //   Render/Null/60s      `pyrewick render DEMO.wav -o last.png`, a minute, only
 //                        the last picture: decoding, analysis and the frames
-//   Render/H264/60s      the same to an .mp4 (H.264 and AAC)
+//   Render/H264/60s      the same to an .mp4 (H.264 and AAC) at the default
+//                        size
+//   Render/VP9/60s       the same to a .webm (VP9 and Opus)
 //   Showfreqs/H264/60s   ffmpeg turning the same WAV into an .mp4 with its
 //                        showfreqs filter, same size, rate and encoder flags
+//   Render/DumpFire/3000 `render --levels L --dump-bitmaps /dev/null`, 3,000
+//                        frames of the default look (fire under flames):
+//                        us_per_frame, to set beside Frame/Warp/*/Flames
+//   Quality/Default/20s  20 s of the demo by `render -o x.mp4` as it comes,
+//                        against the true pictures (the dump of the same run,
+//                        blitted as the window shows it, enlarged the same
+//                        way): psnr_db over every pixel's red, green and
+//                        blue, and mb_per_min of the file
+//   Quality/Baseline/20s the same true pictures encoded as the renders used
+//                        to: the window's size, x264 "ultrafast", CRF 18
 //
 // Per-pulse figures come with x_realtime, the audio time analysed per unit
 // of time spent. Whole renders run the programs as child processes (the
@@ -24,14 +36,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/analysis/SpectrumAnalyzer.h"
 #include "host/audio/DemoSong.h"
 #include "host/video/VideoEncoder.h"
+#include "kit/interface/PixelZoom.h"
 #include "tests/support/AudioWriter.h"
 
 extern char** environ;
@@ -42,7 +58,16 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kMinuteMicros = 60'000'000;
 constexpr double kMinuteSeconds = 60.0;
-constexpr const char* kWindowSize = "276x116";
+constexpr int kWindowWidth = 276;
+constexpr int kWindowHeight = 116;
+constexpr int kDefaultZoom = 2;  // host::DefaultZoom(Mp4), checked below
+constexpr int kQualitySeconds = 20;
+constexpr int kDumpFrames = 3000;
+
+std::string DefaultVideoSize() {
+    const int zoom = host::DefaultZoom(host::VideoFormat::Mp4);
+    return std::to_string(kWindowWidth * zoom) + "x" + std::to_string(kWindowHeight * zoom);
+}
 
 void AnalyzePulse(benchmark::State& state) {
     const host::AudioClip song = host::MakeDemoSong(10'000'000);
@@ -139,7 +164,9 @@ ChildCost RunChild(std::vector<std::string> argv) {
     return cost;
 }
 
-void MeasureChild(benchmark::State& state, const std::vector<std::string>& argv) {
+// `seconds`: the length of what the child renders, for x_realtime.
+void MeasureChild(benchmark::State& state, const std::vector<std::string>& argv,
+                  double seconds = kMinuteSeconds) {
     if (!TheScratch().Ready()) {
         state.SkipWithError("cannot write the demo WAV");
         return;
@@ -155,8 +182,8 @@ void MeasureChild(benchmark::State& state, const std::vector<std::string>& argv)
         cpu += cost.cpuSeconds;
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["x_realtime"] = benchmark::Counter(kMinuteSeconds * runs, benchmark::Counter::kIsRate);
-    state.counters["x_realtime_cpu"] = kMinuteSeconds * runs / cpu;
+    state.counters["x_realtime"] = benchmark::Counter(seconds * runs, benchmark::Counter::kIsRate);
+    state.counters["x_realtime_cpu"] = seconds * runs / cpu;
 }
 
 std::vector<std::string> RenderArguments(const std::string& output) {
@@ -178,9 +205,12 @@ void RenderNull(benchmark::State& state) {
 void RenderH264(benchmark::State& state) {
     MeasureChild(state, RenderArguments("ours.mp4"));
 }
+void RenderVP9(benchmark::State& state) {
+    MeasureChild(state, RenderArguments("ours.webm"));
+}
 
 void ShowfreqsH264(benchmark::State& state) {
-    const std::string filter = std::string("[0:a]showfreqs=s=") + kWindowSize + ":rate=1000000/" +
+    const std::string filter = std::string("[0:a]showfreqs=s=") + DefaultVideoSize() + ":rate=1000000/" +
                                std::to_string(kPulseMicros) + ":fscale=log[v]";
     std::vector<std::string> argv = {"ffmpeg",
                                      "-hide_banner",
@@ -209,6 +239,164 @@ void WholeRun(benchmark::internal::Benchmark* benchmark) {
 }
 BENCHMARK(RenderNull)->Name("Render/Null/60s")->Apply(WholeRun);
 BENCHMARK(RenderH264)->Name("Render/H264/60s")->Apply(WholeRun);
+BENCHMARK(RenderVP9)->Name("Render/VP9/60s")->Apply(WholeRun);
 BENCHMARK(ShowfreqsH264)->Name("Showfreqs/H264/60s")->Apply(WholeRun);
+
+// Ready-made levels, so that the frames alone count.
+void RenderDumpFire(benchmark::State& state) {
+    const std::string levels = TheScratch().Path("levels");
+    {
+        std::ofstream file(levels, std::ios::binary);
+        for (int k = 0; k < kDumpFrames; ++k)
+            for (int band = 0; band < kBands; ++band) file.put(static_cast<char>((k * 7 + band * 13) % 256));
+    }
+    MeasureChild(state,
+                 {ProgramBeside("pyrewick"), "render", "--levels", levels, "--settings-dir",
+                  TheScratch().Path(""), "--clock-start", "1000000", "--dump-bitmaps", "/dev/null"},
+                 kDumpFrames * kPulseMicros / 1e6);
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kDumpFrames * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(RenderDumpFire)->Name("Render/DumpFire/3000")->Apply(WholeRun);
+
+// The window's picture from a dumped 280 x 120 frame: the blit of columns 2
+// to 276 and rows 2 to 116 onto 277 x 117 pixels, of which the window shows
+// 276 x 116; as 0x00RRGGBB words.
+std::vector<uint32_t> WindowPicture(const std::vector<uint32_t>& frame) {
+    std::vector<uint32_t> picture(static_cast<size_t>(kWindowWidth * kWindowHeight));
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x)
+            picture[static_cast<size_t>(y * kWindowWidth + x)] =
+                frame[static_cast<size_t>((2 + y * 115 / 117) * 280 + 2 + x * 275 / 277)] & 0xFFFFFF;
+    return picture;
+}
+
+// Reads a video's frames as 0x00RRGGBB words through ffmpeg.
+class DecodedVideo {
+public:
+    explicit DecodedVideo(const std::string& path)
+        : pipe_(popen(("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr0 pipe:1").c_str(), "r")) {}
+    ~DecodedVideo() {
+        if (pipe_) pclose(pipe_);
+    }
+    DecodedVideo(const DecodedVideo&) = delete;
+    DecodedVideo& operator=(const DecodedVideo&) = delete;
+    bool Next(std::vector<uint32_t>* frame) {
+        return pipe_ && std::fread(frame->data(), sizeof(uint32_t), frame->size(), pipe_) == frame->size();
+    }
+
+private:
+    FILE* pipe_;
+};
+
+// Squared error of red, green and blue summed over a frame.
+double SquaredError(const std::vector<uint32_t>& truth, const std::vector<uint32_t>& seen) {
+    double sum = 0;
+    for (size_t i = 0; i < truth.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            const int d =
+                static_cast<int>(truth[i] >> shift & 0xFF) - static_cast<int>(seen[i] >> shift & 0xFF);
+            sum += d * d;
+        }
+    return sum;
+}
+
+// PSNR of `video` against the window's pictures of the dumped frames,
+// enlarged `zoom` times.
+double MeasurePsnr(const std::string& dumpPath, const std::string& video, int zoom) {
+    std::ifstream dump(dumpPath, std::ios::binary);
+    DecodedVideo decoded(video);
+    std::vector<uint32_t> frame(280 * 120);
+    std::vector<uint32_t> seen(static_cast<size_t>(kWindowWidth * kWindowHeight * zoom * zoom));
+    std::vector<uint32_t> truth(seen.size());
+    double error = 0;
+    double samples = 0;
+    while (dump.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size() * 4)) &&
+           decoded.Next(&seen)) {
+        kit::ZoomNearest(WindowPicture(frame), kWindowWidth, kWindowHeight, zoom, truth);
+        for (uint32_t& pixel : seen) pixel &= 0xFFFFFF;
+        error += SquaredError(truth, seen);
+        samples += static_cast<double>(truth.size()) * 3;
+    }
+    return samples == 0 || error == 0 ? 0 : 10 * std::log10(255.0 * 255.0 / (error / samples));
+}
+
+void ReportQuality(benchmark::State& state, const std::string& dump, const std::string& video, int zoom) {
+    state.counters["psnr_db"] = MeasurePsnr(dump, video, zoom);
+    state.counters["mb_per_min"] =
+        static_cast<double>(fs::file_size(video)) / 1e6 / (kQualitySeconds / kMinuteSeconds);
+}
+
+std::vector<std::string> QualityRender(const std::string& output) {
+    return {ProgramBeside("pyrewick"),
+            "render",
+            TheScratch().Path("demo.wav"),
+            "--settings-dir",
+            TheScratch().Path(""),
+            "--seconds",
+            std::to_string(kQualitySeconds),
+            "--clock-start",
+            "1000000",
+            "--quiet",
+            "-y",
+            "--dump-bitmaps",
+            TheScratch().Path("quality.dump"),
+            "-o",
+            TheScratch().Path(output)};
+}
+
+void QualityDefault(benchmark::State& state) {
+    static_assert(kDefaultZoom == 2);
+    if (host::DefaultZoom(host::VideoFormat::Mp4) != kDefaultZoom)
+        state.SkipWithError("the default zoom moved");
+    fs::remove(TheScratch().Path("quality.dump"));
+    MeasureChild(state, QualityRender("default.mp4"), kQualitySeconds);
+    ReportQuality(state, TheScratch().Path("quality.dump"), TheScratch().Path("default.mp4"), kDefaultZoom);
+}
+BENCHMARK(QualityDefault)->Name("Quality/Default/20s")->Apply(WholeRun);
+
+// The renders before: window size, x264 ultrafast at CRF 18, AAC.
+void QualityBaseline(benchmark::State& state) {
+    fs::remove(TheScratch().Path("quality.dump"));
+    if (!RunChild(QualityRender("last.png")).ok) {
+        state.SkipWithError("the render failed");
+        return;
+    }
+    const std::string truth = TheScratch().Path("truth.raw");
+    {
+        std::ifstream dump(TheScratch().Path("quality.dump"), std::ios::binary);
+        std::ofstream out(truth, std::ios::binary);
+        std::vector<uint32_t> frame(280 * 120);
+        while (dump.read(reinterpret_cast<char*>(frame.data()),
+                         static_cast<std::streamsize>(frame.size() * 4))) {
+            const std::vector<uint32_t> picture = WindowPicture(frame);
+            out.write(reinterpret_cast<const char*>(picture.data()),
+                      static_cast<std::streamsize>(picture.size() * 4));
+        }
+    }
+    const std::string video = TheScratch().Path("baseline.mp4");
+    MeasureChild(state, {"ffmpeg",      "-v",
+                         "error",       "-y",
+                         "-f",          "rawvideo",
+                         "-pix_fmt",    "bgr0",
+                         "-video_size", "276x116",
+                         "-framerate",  "1000000/16777",
+                         "-i",          truth,
+                         "-i",          TheScratch().Path("demo.wav"),
+                         "-t",          std::to_string(kQualitySeconds),
+                         "-map",        "0:v",
+                         "-map",        "1:a",
+                         "-c:v",        "libx264",
+                         "-preset",     "ultrafast",
+                         "-crf",        "18",
+                         "-pix_fmt",    "yuv420p",
+                         "-c:a",        "aac",
+                         "-b:a",        "192k",
+                         "-movflags",   "+faststart",
+                         video});
+    ReportQuality(state, TheScratch().Path("quality.dump"), video, 1);
+}
+BENCHMARK(QualityBaseline)->Name("Quality/Baseline/20s")->Apply(WholeRun);
 
 }  // namespace

@@ -26,6 +26,12 @@ void FrameDump::Write(const std::vector<uint32_t>& pixels, int32_t width, int32_
 void FrameDump::WriteRows(const uint8_t* bits, int32_t width, int32_t height, int32_t bytesPerRow) {
     if (!file_ || failed_) return;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
+    // Rows without padding go in one write, which skips the stream's buffer.
+    if (static_cast<size_t>(bytesPerRow) == rowBytes) {
+        const size_t bytes = rowBytes * static_cast<size_t>(height);
+        failed_ = std::fwrite(bits, 1, bytes, file_) != bytes;
+        return;
+    }
     for (int32_t y = 0; y < height && !failed_; ++y)
         failed_ = std::fwrite(bits + static_cast<size_t>(y) * bytesPerRow, 1, rowBytes, file_) != rowBytes;
     if (failed_) output_.NoteFailure(errno);
