@@ -15,10 +15,10 @@
 //                        frames of the default look (fire under flames):
 //                        us_per_frame, to set beside Frame/Warp/*/Flames
 //   Quality/Default/20s  20 s of the demo by `render -o x.mp4` as it comes,
-//                        against the true pictures (the dump of the same run,
-//                        blitted as the window shows it, enlarged the same
-//                        way): psnr_db over every pixel's red, green and
-//                        blue, and mb_per_min of the file
+//                        against the true pictures (the --dump-window of the
+//                        same run, enlarged the same way): psnr_db over every
+//                        pixel's red, green and blue, and mb_per_min of the
+//                        file
 //   Quality/Baseline/20s the same true pictures encoded as the renders used
 //                        to: the window's size, x264 "ultrafast", CRF 18
 //
@@ -260,18 +260,6 @@ void RenderDumpFire(benchmark::State& state) {
 }
 BENCHMARK(RenderDumpFire)->Name("Render/DumpFire/3000")->Apply(WholeRun);
 
-// The window's picture from a dumped 280 x 120 frame: the blit of columns 2
-// to 276 and rows 2 to 116 onto 277 x 117 pixels, of which the window shows
-// 276 x 116; as 0x00RRGGBB words.
-std::vector<uint32_t> WindowPicture(const std::vector<uint32_t>& frame) {
-    std::vector<uint32_t> picture(static_cast<size_t>(kWindowWidth * kWindowHeight));
-    for (int y = 0; y < kWindowHeight; ++y)
-        for (int x = 0; x < kWindowWidth; ++x)
-            picture[static_cast<size_t>(y * kWindowWidth + x)] =
-                frame[static_cast<size_t>((2 + y * 115 / 117) * 280 + 2 + x * 275 / 277)] & 0xFFFFFF;
-    return picture;
-}
-
 // Reads a video's frames as 0x00RRGGBB words through ffmpeg.
 class DecodedVideo {
 public:
@@ -302,19 +290,20 @@ double SquaredError(const std::vector<uint32_t>& truth, const std::vector<uint32
     return sum;
 }
 
-// PSNR of `video` against the window's pictures of the dumped frames,
-// enlarged `zoom` times.
+// PSNR of `video` against the window's pictures that `render
+// --dump-window` wrote, enlarged `zoom` times.
 double MeasurePsnr(const std::string& dumpPath, const std::string& video, int zoom) {
     std::ifstream dump(dumpPath, std::ios::binary);
     DecodedVideo decoded(video);
-    std::vector<uint32_t> frame(280 * 120);
+    std::vector<uint32_t> frame(static_cast<size_t>(kWindowWidth * kWindowHeight));
     std::vector<uint32_t> seen(static_cast<size_t>(kWindowWidth * kWindowHeight * zoom * zoom));
     std::vector<uint32_t> truth(seen.size());
     double error = 0;
     double samples = 0;
     while (dump.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size() * 4)) &&
            decoded.Next(&seen)) {
-        kit::ZoomNearest(WindowPicture(frame), kWindowWidth, kWindowHeight, zoom, truth);
+        for (uint32_t& pixel : frame) pixel &= 0xFFFFFF;
+        kit::ZoomNearest(frame, kWindowWidth, kWindowHeight, zoom, truth);
         for (uint32_t& pixel : seen) pixel &= 0xFFFFFF;
         error += SquaredError(truth, seen);
         samples += static_cast<double>(truth.size()) * 3;
@@ -340,7 +329,7 @@ std::vector<std::string> QualityRender(const std::string& output) {
             "1000000",
             "--quiet",
             "-y",
-            "--dump-bitmaps",
+            "--dump-window",
             TheScratch().Path("quality.dump"),
             "-o",
             TheScratch().Path(output)};
@@ -363,18 +352,7 @@ void QualityBaseline(benchmark::State& state) {
         state.SkipWithError("the render failed");
         return;
     }
-    const std::string truth = TheScratch().Path("truth.raw");
-    {
-        std::ifstream dump(TheScratch().Path("quality.dump"), std::ios::binary);
-        std::ofstream out(truth, std::ios::binary);
-        std::vector<uint32_t> frame(280 * 120);
-        while (dump.read(reinterpret_cast<char*>(frame.data()),
-                         static_cast<std::streamsize>(frame.size() * 4))) {
-            const std::vector<uint32_t> picture = WindowPicture(frame);
-            out.write(reinterpret_cast<const char*>(picture.data()),
-                      static_cast<std::streamsize>(picture.size() * 4));
-        }
-    }
+    const std::string truth = TheScratch().Path("quality.dump");
     const std::string video = TheScratch().Path("baseline.mp4");
     MeasureChild(state, {"ffmpeg",      "-v",
                          "error",       "-y",
