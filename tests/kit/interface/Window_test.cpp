@@ -15,6 +15,7 @@
 #include "kit/app/AppDefs.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/View.h"
+#include "kit/kernel/OS.h"
 #include "kit/screen/Screen.h"
 #include "kit/support/Faults.h"
 #include "tests/support/TestScreen.h"
@@ -30,6 +31,7 @@ public:
     void Pulse() override {
         ++pulses;
         pulseThread = std::this_thread::get_id();
+        clocks.push_back(real_time_clock_usecs());
     }
     void MouseDown(BPoint where) override { events.push_back({'D', where}); }
     void MouseMoved(BPoint where, uint32, const BMessage*) override { events.push_back({'M', where}); }
@@ -40,6 +42,7 @@ public:
     };
     std::atomic<int> pulses{0};
     std::thread::id pulseThread;
+    std::vector<bigtime_t> clocks;  // read at each pulse
     std::vector<Event> events;
 };
 
@@ -142,6 +145,41 @@ TEST_F(WindowTest, TheFrameHookRunsOnTheWindowsThreadJustBeforeEachPulse) {
     kit::SetFrameHook({});
     EXPECT_FALSE(inside.load());
     pulse.join();
+}
+
+TEST_F(WindowTest, ASeriesOfPulsesRunsOnTheWindowsThreadAndStopsWhenAskedTo) {
+    window->SetPulseRate(16777);
+    window->Show();
+    const bigtime_t start = real_time_clock_usecs();
+    std::vector<int64> before;
+    std::vector<int64> after;
+    std::thread::id hookThread;
+    const int64 pulses = test::Screen().RunPulses(
+        window, 5, 100,
+        [&](int64 k) {
+            before.push_back(k);
+            hookThread = std::this_thread::get_id();
+            return true;
+        },
+        [&](int64 k) {
+            after.push_back(k);
+            EXPECT_EQ(pulsing->pulses.load(), k + 1) << "the pulse comes between the hooks";
+            return k < 2;
+        });
+    EXPECT_EQ(pulses, 3) << "the third afterPulse said stop";
+    EXPECT_EQ(before, (std::vector<int64>{0, 1, 2}));
+    EXPECT_EQ(after, (std::vector<int64>{0, 1, 2}));
+    EXPECT_EQ(pulsing->clocks, (std::vector<bigtime_t>{start + 100, start + 200, start + 300}))
+        << "the clock moves before each pulse, as StepPulse moves it";
+    EXPECT_EQ(hookThread, pulsing->pulseThread);
+    EXPECT_NE(hookThread, std::this_thread::get_id());
+
+    EXPECT_EQ(test::Screen().RunPulses(
+                  window, 5, 100, [](int64) { return false; }, [](int64) { return true; }),
+              0);
+    EXPECT_EQ(pulsing->pulses.load(), 3);
+    test::Screen().StepPulse(100);
+    EXPECT_EQ(pulsing->clocks.back(), start + 400) << "and StepPulse goes on from there";
 }
 
 TEST_F(WindowTest, AWindowBelongsToTheWorkspaceShownWhenItWasMade) {
