@@ -11,9 +11,6 @@
 //   Render/VP9/60s       the same to a .webm (VP9 and Opus)
 //   Showfreqs/H264/60s   ffmpeg turning the same WAV into an .mp4 with its
 //                        showfreqs filter, same size, rate and encoder flags
-//   Render/DumpFire/3000 `render --levels L --dump-bitmaps /dev/null`, 3,000
-//                        frames of the default look (fire under flames):
-//                        us_per_frame, to set beside Frame/Warp/*/Flames
 //   Quality/Default/20s  20 s of the demo by `render -o x.mp4` as it comes,
 //                        against the true pictures (the --dump-window of the
 //                        same run, enlarged the same way): psnr_db over every
@@ -44,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ChildProcess.h"
 #include "host/analysis/SpectrumAnalyzer.h"
 #include "host/audio/DemoSong.h"
 #include "host/video/VideoEncoder.h"
@@ -62,7 +60,6 @@ constexpr int kWindowWidth = 276;
 constexpr int kWindowHeight = 116;
 constexpr int kDefaultZoom = 2;  // host::DefaultZoom(Mp4), checked below
 constexpr int kQualitySeconds = 20;
-constexpr int kDumpFrames = 3000;
 
 std::string DefaultVideoSize() {
     const int zoom = host::DefaultZoom(host::VideoFormat::Mp4);
@@ -97,6 +94,10 @@ void SynthesiseDemo(benchmark::State& state) {
 }
 BENCHMARK(SynthesiseDemo)->Name("DemoSong/60s")->Unit(benchmark::kMillisecond);
 
+using bench::ChildCost;
+using bench::ProgramBeside;
+using bench::RunChild;
+
 // A scratch directory with a minute of the demo as a WAV, made once.
 class Scratch {
 public:
@@ -123,45 +124,6 @@ private:
 Scratch& TheScratch() {
     static Scratch scratch;
     return scratch;
-}
-
-std::string ProgramBeside(const std::string& name) {
-    std::error_code failure;
-    const fs::path self = fs::read_symlink("/proc/self/exe", failure);
-    return failure ? name : (self.parent_path() / name).string();
-}
-
-struct ChildCost {
-    bool ok = false;
-    double wallSeconds = 0;
-    double cpuSeconds = 0;
-};
-
-// Runs `argv` with its output thrown away; its wall and processor time.
-ChildCost RunChild(std::vector<std::string> argv) {
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY,
-                                         0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ChildCost cost;
-    if (spawned != 0) return cost;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid) return cost;
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    cost.wallSeconds = wall.count();
-    cost.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return cost;
 }
 
 // `seconds`: the length of what the child renders, for x_realtime.
@@ -241,24 +203,6 @@ BENCHMARK(RenderNull)->Name("Render/Null/60s")->Apply(WholeRun);
 BENCHMARK(RenderH264)->Name("Render/H264/60s")->Apply(WholeRun);
 BENCHMARK(RenderVP9)->Name("Render/VP9/60s")->Apply(WholeRun);
 BENCHMARK(ShowfreqsH264)->Name("Showfreqs/H264/60s")->Apply(WholeRun);
-
-// Ready-made levels, so that the frames alone count.
-void RenderDumpFire(benchmark::State& state) {
-    const std::string levels = TheScratch().Path("levels");
-    {
-        std::ofstream file(levels, std::ios::binary);
-        for (int k = 0; k < kDumpFrames; ++k)
-            for (int band = 0; band < kBands; ++band) file.put(static_cast<char>((k * 7 + band * 13) % 256));
-    }
-    MeasureChild(state,
-                 {ProgramBeside("pyrewick"), "render", "--levels", levels, "--settings-dir",
-                  TheScratch().Path(""), "--clock-start", "1000000", "--dump-bitmaps", "/dev/null"},
-                 kDumpFrames * kPulseMicros / 1e6);
-    state.counters["us_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kDumpFrames * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(RenderDumpFire)->Name("Render/DumpFire/3000")->Apply(WholeRun);
 
 // Reads a video's frames as 0x00RRGGBB words through ffmpeg.
 class DecodedVideo {

@@ -9,16 +9,26 @@
 // .../FourPixelRows shows the blurs' SSE2 rows whatever the processor.
 // .../Cold runs each frame, and the memcpy beside it, with the caches
 // emptied first, as the live player finds them after its 16 ms sleep.
+//
+// Render/DumpFire/3000 runs `pyrewick render --levels L --dump-bitmaps
+// /dev/null` for 3,000 frames of the default look (fire under flames) and
+// sets its time per frame (us_per_frame) beside that of a composed frame of
+// the same look timed just before (frame_us, as Frame/Warp/MMX/Flames):
+// x_frame is their ratio, what the rest of a render (levels, pulse, blit,
+// dump, thread hand-overs, start-up) costs on top.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ChildProcess.h"
 #include "engine/BlurRows.h"
 #include "engine/PixelQuad.h"
 #include "engine/SpectrumView.h"
@@ -143,8 +153,8 @@ void FourPixelRows(benchmark::State& state, int32 effect, bool mmx) {
     });
 }
 
-// As DrawSpectrum composes a frame, short of the blit.
-void ComposedFrame(benchmark::State& state, int32 effect, bool mmx, int32 mode) {
+// Sets the shared view up for frames of `effect` under `mode`.
+SpectrumView& FrameView(int32 effect, bool mmx, int32 mode) {
     Engine& engine = SharedEngine();
     SpectrumView& view = engine.View();
     view.useMMX = mmx;
@@ -152,12 +162,66 @@ void ComposedFrame(benchmark::State& state, int32 effect, bool mmx, int32 mode) 
     view.frameSettings = engine.Defaults(mode);
     view.frameSettings.effect = effect;
     view.frameSettings.effectsOn = 1;
-    TimeFrames(state, view, [&] {
-        view.ClearBitmapEdges();
-        RunEffect(view, effect);
-        RunMode(view, mode);
-        view.SwapBitmaps();
-    });
+    return view;
+}
+
+// As DrawSpectrum composes a frame, short of the blit.
+void ComposeFrame(SpectrumView& view) {
+    view.ClearBitmapEdges();
+    RunEffect(view, view.frameSettings.effect);
+    RunMode(view, view.frameMode);
+    view.SwapBitmaps();
+}
+
+void ComposedFrame(benchmark::State& state, int32 effect, bool mmx, int32 mode) {
+    SpectrumView& view = FrameView(effect, mmx, mode);
+    TimeFrames(state, view, [&] { ComposeFrame(view); });
+}
+
+constexpr int kDumpFrames = 3000;
+
+// Seconds per composed frame of fire under flames, over `count` frames.
+double FireFrameSeconds(int count) {
+    SpectrumView& view = FrameView(kFireEffect, true, kFlamesMode);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) ComposeFrame(view);
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
+}
+
+void DumpFire(benchmark::State& state) {
+    char name[] = "/tmp/pyrewick-bench-XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+        state.SkipWithError("cannot make a scratch directory");
+        return;
+    }
+    const std::filesystem::path directory = name;
+    {
+        std::ofstream levels(directory / "levels", std::ios::binary);
+        for (int k = 0; k < kDumpFrames; ++k)
+            for (int band = 0; band < kBands; ++band)
+                levels.put(static_cast<char>((k * 7 + band * 13) % 256));
+    }
+    double frame = 0;
+    double rendered = 0;
+    for (auto _ : state) {
+        frame += FireFrameSeconds(kDumpFrames);
+        const bench::ChildCost cost =
+            bench::RunChild({bench::ProgramBeside("pyrewick"), "render", "--levels",
+                             (directory / "levels").string(), "--settings-dir", directory.string(),
+                             "--clock-start", "1000000", "--dump-bitmaps", "/dev/null"});
+        if (!cost.ok) {
+            state.SkipWithError("the render failed");
+            break;
+        }
+        state.SetIterationTime(cost.wallSeconds);
+        rendered += cost.wallSeconds / kDumpFrames;
+    }
+    std::filesystem::remove_all(directory);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["us_per_frame"] = rendered / runs * 1e6;
+    state.counters["frame_us"] = frame / runs * 1e6;
+    state.counters["x_frame"] = rendered / frame;
 }
 
 template <typename Function, typename... Args>
@@ -191,6 +255,12 @@ const bool kRegistered = [] {
         {kRingsMode, "Rings"}, {kBarsMode, "Bars"}, {kFlamesMode, "Flames"}, {kWaveMode, "Wave"}};
     const Named paths[] = {{1, "MMX"}, {0, "Plain"}};
     Register("FrameCopy/memcpy", FrameCopy);
+    benchmark::RegisterBenchmark("Render/DumpFire/3000", DumpFire)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
     for (const Named& effect : effects) {
         for (const Named& path : paths) {
             const std::string name = std::string("Effect/") + effect.name + "/" + path.name;
