@@ -261,22 +261,12 @@ void ReportQuality(benchmark::State& state, const std::string& dump, const std::
         static_cast<double>(fs::file_size(video)) / 1e6 / (kQualitySeconds / kMinuteSeconds);
 }
 
+// A render of the demo's first seconds that also writes its true pictures.
 std::vector<std::string> QualityRender(const std::string& output) {
-    return {ProgramBeside("pyrewick"),
-            "render",
-            TheScratch().Path("demo.wav"),
-            "--settings-dir",
-            TheScratch().Path(""),
-            "--seconds",
-            std::to_string(kQualitySeconds),
-            "--clock-start",
-            "1000000",
-            "--quiet",
-            "-y",
-            "--dump-window",
-            TheScratch().Path("quality.dump"),
-            "-o",
-            TheScratch().Path(output)};
+    std::vector<std::string> arguments = RenderArguments(output);
+    arguments.insert(arguments.end(), {"--seconds", std::to_string(kQualitySeconds), "--clock-start",
+                                       "1000000", "--dump-window", TheScratch().Path("quality.dump")});
+    return arguments;
 }
 
 void QualityDefault(benchmark::State& state) {
