@@ -16,6 +16,7 @@
 //                        same run, enlarged the same way): psnr_db over every
 //                        pixel's red, green and blue, and mb_per_min of the
 //                        file
+//   Quality/WebM/20s     the same for `render -o x.webm`
 //   Quality/Baseline/20s the same true pictures encoded as the renders used
 //                        to: the window's size, x264 "ultrafast", CRF 18
 //
@@ -208,7 +209,10 @@ BENCHMARK(ShowfreqsH264)->Name("Showfreqs/H264/60s")->Apply(WholeRun);
 class DecodedVideo {
 public:
     explicit DecodedVideo(const std::string& path)
-        : pipe_(popen(("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr0 pipe:1").c_str(), "r")) {}
+        : pipe_(popen(
+              ("ffmpeg -v error -i '" + path + "' -fps_mode passthrough -f rawvideo -pix_fmt bgr0 pipe:1")
+                  .c_str(),
+              "r")) {}
     ~DecodedVideo() {
         if (pipe_) pclose(pipe_);
     }
@@ -269,15 +273,18 @@ std::vector<std::string> QualityRender(const std::string& output) {
     return arguments;
 }
 
-void QualityDefault(benchmark::State& state) {
+// `render -o default.EXTENSION` as it comes.
+void QualityDefault(benchmark::State& state, const std::string& extension) {
     static_assert(kDefaultZoom == 2);
     if (host::DefaultZoom(host::VideoFormat::Mp4) != kDefaultZoom)
         state.SkipWithError("the default zoom moved");
+    const std::string video = "default." + extension;
     fs::remove(TheScratch().Path("quality.dump"));
-    MeasureChild(state, QualityRender("default.mp4"), kQualitySeconds);
-    ReportQuality(state, TheScratch().Path("quality.dump"), TheScratch().Path("default.mp4"), kDefaultZoom);
+    MeasureChild(state, QualityRender(video), kQualitySeconds);
+    ReportQuality(state, TheScratch().Path("quality.dump"), TheScratch().Path(video), kDefaultZoom);
 }
-BENCHMARK(QualityDefault)->Name("Quality/Default/20s")->Apply(WholeRun);
+BENCHMARK_CAPTURE(QualityDefault, mp4, "mp4")->Name("Quality/Default/20s")->Apply(WholeRun);
+BENCHMARK_CAPTURE(QualityDefault, webm, "webm")->Name("Quality/WebM/20s")->Apply(WholeRun);
 
 // The renders before: window size, x264 ultrafast at CRF 18, AAC.
 void QualityBaseline(benchmark::State& state) {

@@ -127,9 +127,9 @@ std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
             }
             break;
         case VideoFormat::WebM:
-            arguments = {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-pix_fmt", "yuv420p"};
+            arguments = {"-c:v", "libvpx-vp9", "-crf", "34", "-b:v", "0", "-pix_fmt", "yuv420p"};
             arguments.insert(arguments.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
-                                               "-tile-columns", "2"});
+                                               "-tile-columns", "2", "-lag-in-frames", "0"});
             if (withSound) arguments.insert(arguments.end(), {"-c:a", "libopus", "-b:a", "128k"});
             arguments.insert(arguments.end(), {"-f", "webm"});
             break;

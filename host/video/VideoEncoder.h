@@ -16,8 +16,10 @@
 //   .mkv   the same; Matroska counts time in milliseconds, so players see
 //          the frame rate rounded
 //   .webm  VP9 (yuv420p) and Opus, in milliseconds likewise; libvpx's
-//          realtime deadline at its fastest speed, rows and tiles in
-//          parallel, or VP9 takes many times longer than H.264
+//          realtime deadline at its fastest speed, no look-ahead, rows and
+//          tiles in parallel, at CRF 34: with its "good" deadline VP9 took 9
+//          to 13 times as long as H.264, since it shares a frame's work
+//          among few threads and x264 encodes several frames at once
 //   .gif   50 frames a second (a delay of 2 hundredths, which GIF can
 //          express), no sound, in little memory at any length: one palette
 //          from a first pass over the same frames (GifPass::Palette writes
