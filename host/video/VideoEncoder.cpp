@@ -32,7 +32,7 @@ constexpr int kFirstPrivateDescriptor = 10;
 constexpr size_t kComplaintTail = 4096;
 // Frames queued for the encoder: enough to ride out its uneven pace, in
 // bytes so that big zooms do not hoard memory.
-constexpr size_t kQueueBytes = 16 << 20;
+constexpr size_t kQueueBytes = 8 << 20;
 constexpr size_t kMaxQueuedFrames = 64;
 
 std::string Lowercase(std::string text) {
