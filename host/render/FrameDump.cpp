@@ -30,10 +30,11 @@ void FrameDump::WriteRows(const uint8_t* bits, int32_t width, int32_t height, in
     if (static_cast<size_t>(bytesPerRow) == rowBytes) {
         const size_t bytes = rowBytes * static_cast<size_t>(height);
         failed_ = std::fwrite(bits, 1, bytes, file_) != bytes;
-        return;
+    } else {
+        for (int32_t y = 0; y < height && !failed_; ++y)
+            failed_ =
+                std::fwrite(bits + static_cast<size_t>(y) * bytesPerRow, 1, rowBytes, file_) != rowBytes;
     }
-    for (int32_t y = 0; y < height && !failed_; ++y)
-        failed_ = std::fwrite(bits + static_cast<size_t>(y) * bytesPerRow, 1, rowBytes, file_) != rowBytes;
     if (failed_) output_.NoteFailure(errno);
 }
 
