@@ -15,7 +15,8 @@
 // sets its time per frame (us_per_frame) beside that of a composed frame of
 // the same look timed just before (frame_us, as Frame/Warp/MMX/Flames):
 // x_frame is their ratio, what the rest of a render (levels, pulse, blit,
-// dump, thread hand-overs, start-up) costs on top.
+// dump, thread hand-overs, start-up) costs on top; x_frame_steady leaves out
+// the start-up, the time of a render of one frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -202,26 +203,33 @@ void DumpFire(benchmark::State& state) {
             for (int band = 0; band < kBands; ++band)
                 levels.put(static_cast<char>((k * 7 + band * 13) % 256));
     }
+    const auto render = [&](const char* frames) {
+        return bench::RunChild({bench::ProgramBeside("pyrewick"), "render", "--levels",
+                                (directory / "levels").string(), "--frames", frames, "--settings-dir",
+                                directory.string(), "--clock-start", "1000000", "--dump-bitmaps",
+                                "/dev/null"});
+    };
     double frame = 0;
     double rendered = 0;
+    double startUp = 0;
     for (auto _ : state) {
         frame += FireFrameSeconds(kDumpFrames);
-        const bench::ChildCost cost =
-            bench::RunChild({bench::ProgramBeside("pyrewick"), "render", "--levels",
-                             (directory / "levels").string(), "--settings-dir", directory.string(),
-                             "--clock-start", "1000000", "--dump-bitmaps", "/dev/null"});
-        if (!cost.ok) {
+        const bench::ChildCost cost = render(std::to_string(kDumpFrames).c_str());
+        const bench::ChildCost one = render("1");
+        if (!cost.ok || !one.ok) {
             state.SkipWithError("the render failed");
             break;
         }
         state.SetIterationTime(cost.wallSeconds);
         rendered += cost.wallSeconds / kDumpFrames;
+        startUp += one.wallSeconds / kDumpFrames;
     }
     std::filesystem::remove_all(directory);
     const double runs = static_cast<double>(state.iterations());
     state.counters["us_per_frame"] = rendered / runs * 1e6;
     state.counters["frame_us"] = frame / runs * 1e6;
     state.counters["x_frame"] = rendered / frame;
+    state.counters["x_frame_steady"] = (rendered - startUp) / frame;
 }
 
 template <typename Function, typename... Args>
