@@ -34,7 +34,7 @@ constexpr OptionSpec kOptions[] = {
      "make frames of W x H pixels (both even, at least 276x116), or 720p, 1080p, square (1080x1080), "
      "vertical (1080x1920): the picture enlarged by the largest whole factor that fits, pixels kept sharp, "
      "centred on the background; not with --zoom"},
-    {OptionId::Background, "--background", "", "COLOR|IMAGE", ValueKind::File, 0, 0, kRender,
+    {OptionId::Background, "--background", "", "COLOR/IMAGE", ValueKind::File, 0, 0, kRender,
      "what surrounds the picture in a --size frame: a colour #rrggbb (default: black) or an image file, "
      "scaled to cover the frame (not in a .gif)"},
     {OptionId::Output, "--output", "-o", "FILE", ValueKind::File, 0, 0, kWriters,
