@@ -15,6 +15,7 @@
 #include "host/live/SpectrumFeed.h"
 #include "host/live/StatusLine.h"
 #include "host/live/TerminalKeys.h"
+#include "host/live/WindowKeys.h"
 #include "host/report/CommandError.h"
 #include "kit/kernel/OS.h"
 #include "kit/screen/Screen.h"
@@ -200,6 +201,7 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
     if (!plugin.Load(setup.pluginPath, setup.settingsDirectory, &error)) {
         return Fail(setup.command, error, kExitUsage);
     }
+    BindWindowKeys(screen, plugin.Plugin()->displayName);
     if (!plugin.Plugin()->Init()) {
         return Fail(setup.command, "the plug-in failed to start", kExitFailure);
     }

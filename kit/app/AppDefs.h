@@ -22,6 +22,7 @@ inline constexpr uint32 B_VIEW_RESIZED = FourCC("_VRS");
 namespace kit {
 // The screen lost a window's content: every view is drawn again.
 inline constexpr uint32 kExposeMessage = FourCC("_EXP");
+inline constexpr uint32 kPlacementMessage = FourCC("_PLC");
 }  // namespace kit
 
 }  // namespace pyrewick_kit

@@ -112,5 +112,6 @@ inline constexpr char B_HOME = 0x01;
 inline constexpr char B_END = 0x04;
 inline constexpr char B_PAGE_UP = 0x0b;
 inline constexpr char B_PAGE_DOWN = 0x0c;
+inline constexpr char B_DELETE = 0x7f;
 
 }  // namespace pyrewick_kit

@@ -204,8 +204,12 @@ MenuWindow* MenuWindow::Open(BPopUpMenu* menu, BPoint screenPoint, bool delivers
     }
     const float rowHeight = RowHeight();
     const BPoint size = MenuSize(rows, rowHeight);
-    const BRect wanted(screenPoint.x, screenPoint.y, screenPoint.x + size.x - 1, screenPoint.y + size.y - 1);
-    const BRect frame = FitOnScreen(wanted, CurrentScreen().Frame());
+    // Fitted as the screen shows it, zoom included; sized in its own pixels.
+    const auto zoom = static_cast<float>(std::max<int32>(1, CurrentScreen().WindowZoom()));
+    const BRect wanted(screenPoint.x, screenPoint.y, screenPoint.x + size.x * zoom - 1,
+                       screenPoint.y + size.y * zoom - 1);
+    const BPoint leftTop = FitOnScreen(wanted, CurrentScreen().Frame()).LeftTop();
+    const BRect frame(leftTop.x, leftTop.y, leftTop.x + size.x - 1, leftTop.y + size.y - 1);
     auto* window = new (std::nothrow)
         MenuWindow(frame, menu, std::move(rows), rowHeight, deliversMessage, std::move(choice));
     if (!window) return nullptr;
@@ -243,7 +247,7 @@ MenuWindow::~MenuWindow() {
 BRect MenuWindow::ItemFrame(int32 index) const {
     if (index < 0 || index >= static_cast<int32>(rows_.size())) return BRect();
     const BRect frame = static_cast<const MenuView*>(view_)->RowFrame(index);
-    return frame.OffsetByCopy(Frame().left, Frame().top);
+    return BRect(WindowToScreen(frame.LeftTop()), WindowToScreen(frame.RightBottom()));
 }
 
 int32 MenuWindow::Highlighted() const {

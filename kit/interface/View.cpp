@@ -209,7 +209,7 @@ BPoint BView::ConvertFromWindow(BPoint point) const {
 
 BPoint BView::ConvertToScreen(BPoint point) const {
     point = ConvertToWindow(point);
-    return window_ ? point + window_->Frame().LeftTop() : point;
+    return window_ ? window_->WindowToScreen(point) : point;
 }
 
 BRect BView::ConvertToScreen(BRect rect) const {
@@ -217,7 +217,7 @@ BRect BView::ConvertToScreen(BRect rect) const {
 }
 
 BPoint BView::ConvertFromScreen(BPoint point) const {
-    if (window_) point = point - window_->Frame().LeftTop();
+    if (window_) point = window_->ScreenToWindow(point);
     return ConvertFromWindow(point);
 }
 

@@ -95,6 +95,7 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
     feel_ = feel;
     flags_ = flags;
     frame_ = frame;
+    scale_ = std::max<int32>(1, kit::CurrentScreen().WindowZoom());
     workspaces_ = workspace == B_CURRENT_WORKSPACE ? 1u << (current_workspace() & 31) : workspace;
     top_ = new BView(Bounds(), "_top_", B_FOLLOW_ALL_SIDES, 0);
     top_->SetViewColor(B_TRANSPARENT_COLOR);
@@ -198,6 +199,33 @@ void BWindow::ScreenMovedWindow(BPoint leftTop) {
     if (leftTop == frame_.LeftTop()) return;
     frame_.OffsetTo(leftTop.x, leftTop.y);
     FrameMoved(leftTop);
+}
+
+void BWindow::ScreenResizedWindow(float width, float height) {
+    if (width == frame_.Width() && height == frame_.Height()) return;
+    frame_.right = frame_.left + width;
+    frame_.bottom = frame_.top + height;
+    ResizeContent();
+    if (top_) top_->ResizeTo(width, height);
+    FrameResized(width, height);
+}
+
+BPoint BWindow::WindowToScreen(BPoint point) const {
+    const BPoint origin = ContentOrigin();
+    const auto scale = static_cast<float>(scale_);
+    return BPoint(origin.x + point.x * scale, origin.y + point.y * scale);
+}
+
+BPoint BWindow::ScreenToWindow(BPoint point) const {
+    const BPoint origin = ContentOrigin();
+    const auto scale = static_cast<float>(scale_);
+    return BPoint((point.x - origin.x) / scale, (point.y - origin.y) / scale);
+}
+
+void BWindow::SetContentPlacement(int32 scale, const BPoint* pinnedOrigin) {
+    scale_ = std::max<int32>(1, scale);
+    pinned_ = pinnedOrigin != nullptr;
+    if (pinnedOrigin) pinnedOrigin_ = *pinnedOrigin;
 }
 
 void BWindow::ResizeTo(float width, float height) {
@@ -353,6 +381,20 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target) {
         case kit::kExposeMessage:
             if (top_) top_->Invalidate();
             break;
+        case kit::kPlacementMessage: {
+            BPoint origin;
+            const bool pinned = message->FindPoint("origin", &origin) == B_OK;
+            SetContentPlacement(message->GetInt32("scale", scale_), pinned ? &origin : nullptr);
+            break;
+        }
+        case B_WINDOW_RESIZED: {
+            float width = frame_.Width();
+            float height = frame_.Height();
+            message->FindFloat("width", &width);
+            message->FindFloat("height", &height);
+            ScreenResizedWindow(width, height);
+            break;
+        }
         default:
             BLooper::DispatchMessage(message, target);
             break;
@@ -379,10 +421,11 @@ void BWindow::HandlePulse() {
 void BWindow::HandleMouse(BMessage* message) {
     // A press anywhere else closes an open pop-up menu.
     if (message->what == B_MOUSE_DOWN) kit::MenuWindow::PressDelivered(this);
-    const BPoint screen = message->GetPoint("screen_where", pointer_ + frame_.LeftTop());
-    pointer_ = screen - frame_.LeftTop();
+    const BPoint screen = message->GetPoint("screen_where", WindowToScreen(pointer_));
+    pointer_ = ScreenToWindow(screen);
     buttons_ = static_cast<uint32>(message->GetInt32("buttons", 0));
-    BView* hit = ViewAt(pointer_);
+    // A zoomed pixel lies inside the window pixel it enlarges.
+    BView* hit = ViewAt(BPoint(std::floor(pointer_.x), std::floor(pointer_.y)));
     BView* target = capture_ ? capture_ : hit;
     if (message->what == B_MOUSE_MOVED) {
         if (lastHover_ && lastHover_ != hit && lastHover_ != target)

@@ -2,8 +2,9 @@
 //
 // Show() starts the window's thread. Every hook (Pulse, Draw, mouse and key
 // hooks of its views, FrameMoved, the workspace hooks, MessageReceived,
-// QuitRequested) runs on that thread with the window locked. Frame() is in
-// screen coordinates; Bounds() starts at (0, 0).
+// QuitRequested) runs on that thread with the window locked. Frame()'s
+// left-top is in screen pixels, its size in the window's own coordinates,
+// which the screen may show enlarged (a zoom); Bounds() starts at (0, 0).
 #pragma once
 
 #include <cstddef>
@@ -115,6 +116,15 @@ public:
     // The frame as the screen driver reports it after the window manager
     // moved or resized the window: FrameMoved / FrameResized follow.
     void ScreenMovedWindow(BPoint leftTop);
+    void ScreenResizedWindow(float width, float height);
+    // Where the content shows on the screen: window point p at
+    // ContentOrigin() + p * ContentScale(). The origin follows the frame's
+    // left-top unless the screen pins it elsewhere (a full-screen window).
+    int32 ContentScale() const { return scale_; }
+    BPoint ContentOrigin() const { return pinned_ ? pinnedOrigin_ : frame_.LeftTop(); }
+    BPoint WindowToScreen(BPoint point) const;
+    BPoint ScreenToWindow(BPoint point) const;
+    void SetContentPlacement(int32 scale, const BPoint* pinnedOrigin);
 
 protected:
     ~BWindow() override;
@@ -156,6 +166,9 @@ private:
     BView* lastHover_ = nullptr;
     uint32 buttons_ = 0;
     BPoint pointer_;
+    int32 scale_ = 1;
+    bool pinned_ = false;
+    BPoint pinnedOrigin_;
     std::vector<Shortcut> shortcuts_;
     std::vector<BView*> pulseViews_;  // reused, so that a pulse allocates nothing
     std::vector<uint32> content_;

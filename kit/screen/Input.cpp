@@ -86,6 +86,20 @@ status_t DeliverExpose(BWindow* window) {
     return window->PostMessage(kExposeMessage);
 }
 
+status_t DeliverWindowResized(BWindow* window, float width, float height) {
+    BMessage message(B_WINDOW_RESIZED);
+    message.AddFloat("width", width);
+    message.AddFloat("height", height);
+    return window->PostMessage(&message);
+}
+
+status_t DeliverContentPlacement(BWindow* window, int32 scale, const BPoint* pinnedOrigin) {
+    BMessage message(kPlacementMessage);
+    message.AddInt32("scale", scale);
+    if (pinnedOrigin) message.AddPoint("origin", *pinnedOrigin);
+    return window->PostMessage(&message);
+}
+
 }  // namespace kit
 
 }  // namespace pyrewick_kit

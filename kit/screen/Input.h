@@ -39,6 +39,12 @@ namespace kit {
 // The window's content was lost (first mapped, uncovered): every view is
 // drawn again. The headless screen never sends it on its own.
 status_t DeliverExpose(BWindow* window);
+// The user resized the window: its new size in its own coordinates
+// (Width(), Height()).
+status_t DeliverWindowResized(BWindow* window, float width, float height);
+// The window's content now shows `scale` times larger, at `pinnedOrigin`
+// (screen pixels) when given, else at the frame's left-top.
+status_t DeliverContentPlacement(BWindow* window, int32 scale, const BPoint* pinnedOrigin);
 }  // namespace kit
 
 }  // namespace pyrewick_kit

@@ -43,6 +43,10 @@ public:
     virtual int32 CurrentWorkspace() = 0;
     // The screen's area in screen coordinates. Any thread.
     virtual BRect Frame() = 0;
+    // How many times larger a new window's content is shown (a window's
+    // size stays that of its content; positions are screen pixels). Any
+    // thread.
+    virtual int32 WindowZoom() const { return 1; }
 
     // Window life: called by BWindow on the thread that makes the change,
     // with the window locked (or not yet running). The back end must not call

@@ -8,11 +8,6 @@ inline namespace pyrewick_kit {
 namespace kit::sdl {
 namespace {
 
-int32 FloorDiv(int32 value, int32 divisor) {
-    const int32 quotient = value / divisor;
-    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
-}
-
 int32 Overlap(int32 start, int32 length, int32 otherStart, int32 otherLength) {
     const int32 low = std::max(start, otherStart);
     const int32 high = std::min(start + length, otherStart + otherLength);
@@ -28,30 +23,17 @@ int32 Clamp(int32 start, int32 length, int32 low, int32 span) {
 
 }  // namespace
 
-int32 ToKit(int32 pixels, int32 zoom) {
-    return FloorDiv(pixels, std::max(1, zoom));
-}
-
-BPoint ToKit(int32 x, int32 y, int32 zoom) {
-    return BPoint(static_cast<float>(ToKit(x, zoom)), static_cast<float>(ToKit(y, zoom)));
-}
-
-int32 ToPixels(float kit, int32 zoom) {
-    return static_cast<int32>(std::floor(kit)) * std::max(1, zoom);
-}
-
 PixelRect FrameToPixels(BRect frame, int32 zoom) {
     const int32 width = static_cast<int32>(std::lround(frame.Width())) + 1;
     const int32 height = static_cast<int32>(std::lround(frame.Height())) + 1;
     zoom = std::max(1, zoom);
-    return {ToPixels(frame.left, zoom), ToPixels(frame.top, zoom), std::max(1, width) * zoom,
-            std::max(1, height) * zoom};
+    return {static_cast<int32>(std::floor(frame.left)), static_cast<int32>(std::floor(frame.top)),
+            std::max(1, width) * zoom, std::max(1, height) * zoom};
 }
 
-BRect PixelsToKit(const PixelRect& pixels, int32 zoom) {
-    const BPoint leftTop = ToKit(pixels.x, pixels.y, zoom);
-    return BRect(leftTop.x, leftTop.y, leftTop.x + static_cast<float>(ToKit(pixels.w, zoom)) - 1,
-                 leftTop.y + static_cast<float>(ToKit(pixels.h, zoom)) - 1);
+BRect PixelsToKit(const PixelRect& pixels) {
+    return BRect(static_cast<float>(pixels.x), static_cast<float>(pixels.y),
+                 static_cast<float>(pixels.x + pixels.w - 1), static_cast<float>(pixels.y + pixels.h - 1));
 }
 
 int32 OverlapWidth(const PixelRect& a, const PixelRect& b) {
@@ -62,12 +44,11 @@ int32 OverlapHeight(const PixelRect& a, const PixelRect& b) {
     return Overlap(a.y, a.h, b.y, b.h);
 }
 
-bool IsReachable(const PixelRect& window, const std::vector<PixelRect>& displays) {
-    const int32 needX = std::min(window.w, kGrabMargin);
-    const int32 needY = std::min(window.h, kGrabMargin);
-    return std::any_of(displays.begin(), displays.end(), [&](const PixelRect& display) {
-        return OverlapWidth(window, display) >= needX && OverlapHeight(window, display) >= needY;
-    });
+bool IsWhollyShown(const PixelRect& window, const std::vector<PixelRect>& displays) {
+    int64 shown = 0;
+    for (const PixelRect& display : displays)
+        shown += int64{OverlapWidth(window, display)} * OverlapHeight(window, display);
+    return shown == int64{window.w} * window.h;
 }
 
 bool IsOnAnyDisplay(const PixelRect& window, const std::vector<PixelRect>& displays) {
@@ -77,7 +58,7 @@ bool IsOnAnyDisplay(const PixelRect& window, const std::vector<PixelRect>& displ
 }
 
 PixelRect PlaceOnDisplays(const PixelRect& window, const std::vector<PixelRect>& displays) {
-    if (displays.empty() || IsReachable(window, displays)) return window;
+    if (displays.empty() || IsWhollyShown(window, displays)) return window;
     const PixelRect* best = &displays.front();
     int64 bestArea = 0;
     for (const PixelRect& display : displays) {

@@ -1,7 +1,7 @@
-// The arithmetic of the SDL screen that needs no SDL: the zoom between the
-// kit's coordinates and the display's pixels, placing a window back onto a
-// display, and telling the screen's own moves from the window manager's.
-// (The enlargement of a window's content is kit/interface/PixelZoom.h.)
+// The arithmetic of the SDL screen that needs no SDL: the display pixels a
+// window covers at its zoom, placing a window wholly onto a display, and
+// telling the screen's own moves from the window manager's. (The
+// enlargement of a window's content is kit/interface/PixelZoom.h.)
 //
 // Every function here is pure; any thread.
 #pragma once
@@ -27,33 +27,30 @@ struct PixelRect {
     constexpr bool operator==(const PixelRect&) const = default;
 };
 
-// The kit's coordinates are display pixels divided by the zoom, rounded
-// down, so one kit pixel covers zoom x zoom display pixels.
-int32 ToKit(int32 pixels, int32 zoom);
-BPoint ToKit(int32 x, int32 y, int32 zoom);
-// The display pixel at the top left of a kit coordinate (rounded down).
-int32 ToPixels(float kit, int32 zoom);
-// The display pixels a window frame covers: its left-top times the zoom,
-// its size (Width() + 1 kit pixels) times the zoom.
+// Positions are display pixels whatever the zoom; a window's size is its
+// content's, which the zoom enlarges on the display.
+//
+// The display pixels a window frame covers: its left-top (rounded down),
+// its size (Width() + 1 content pixels) times the zoom.
 PixelRect FrameToPixels(BRect frame, int32 zoom);
-// The kit rectangle a display rectangle covers (whole kit pixels inside).
-BRect PixelsToKit(const PixelRect& pixels, int32 zoom);
+// A display rectangle in the kit's coordinates (which are display pixels).
+BRect PixelsToKit(const PixelRect& pixels);
 
 // Pixels of `a` that lie inside `b`, per axis; zero when they do not meet.
 int32 OverlapWidth(const PixelRect& a, const PixelRect& b);
 int32 OverlapHeight(const PixelRect& a, const PixelRect& b);
 
-// True when enough of `window` lies on one of `displays` to be seen and
-// grabbed: at least min(its size, kGrabMargin) pixels in both directions.
-inline constexpr int32 kGrabMargin = 32;
-bool IsReachable(const PixelRect& window, const std::vector<PixelRect>& displays);
+// True when every pixel of `window` lies on one of `displays` (which do not
+// overlap one another).
+bool IsWhollyShown(const PixelRect& window, const std::vector<PixelRect>& displays);
 // True when some part of `window` lies on a display.
 bool IsOnAnyDisplay(const PixelRect& window, const std::vector<PixelRect>& displays);
 
-// The left-top to put `window` at: where it is when IsReachable, otherwise
-// moved into the display it overlaps most (the first one when none), as
-// little as possible, so that it lies wholly inside when it fits. With no
-// display at all, where it is.
+// The left-top to put `window` at: where it is when IsWhollyShown,
+// otherwise moved into the display it overlaps most (the first one when
+// none), as little as possible, so that it lies wholly inside when it fits
+// (at the display's left-top when it does not). With no display at all,
+// where it is.
 PixelRect PlaceOnDisplays(const PixelRect& window, const std::vector<PixelRect>& displays);
 
 // The positions the screen asked the window system for and has not yet

@@ -1,4 +1,5 @@
 // SDL's events turned into the kit's window messages, on the screen thread.
+#include <algorithm>
 #include <cctype>
 
 #include "kit/interface/Window.h"
@@ -51,9 +52,19 @@ char KeyCode(SDL_Keycode key) {
             return B_PAGE_UP;
         case SDLK_PAGEDOWN:
             return B_PAGE_DOWN;
+        case SDLK_DELETE:
+            return B_DELETE;
+        case SDLK_KP_PLUS:
+            return '+';
+        case SDLK_KP_MINUS:
+            return '-';
         default:
             return 0;
     }
+}
+
+int32 FunctionKey(SDL_Keycode key) {
+    return key >= SDLK_F1 && key <= SDLK_F12 ? static_cast<int32>(key - SDLK_F1) + 1 : 0;
 }
 
 }  // namespace
@@ -119,11 +130,22 @@ void SdlScreen::Impl::OnWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_MOVED: {
             const int32 x = event.data1;
             const int32 y = event.data2;
-            if (record->echoes.IsEcho(x, y) || (x == record->pixels.x && y == record->pixels.y)) break;
+            if (record->fullScreen) break;
+            if (record->echoes.IsEcho(x, y) || (x == record->pixels.x && y == record->pixels.y)) {
+                record->placing = false;
+                break;
+            }
+            if (record->placing) {
+                // The manager put the decoration where the content belongs.
+                record->placing = false;
+                SDL_SetWindowPosition(record->sdl, record->pixels.x, record->pixels.y);
+                record->echoes.Expect(record->pixels.x, record->pixels.y);
+                break;
+            }
             record->pixels.x = x;
             record->pixels.y = y;
             record->onDisplay = sdl::IsOnAnyDisplay(record->pixels, displays);
-            DeliverWindowMoved(record->window, sdl::ToKit(x, y, zoom));
+            DeliverWindowMoved(record->window, BPoint(static_cast<float>(x), static_cast<float>(y)));
             UpdateSight(*record);
             break;
         }
@@ -141,6 +163,7 @@ void SdlScreen::Impl::OnWindowEvent(const SDL_WindowEvent& event) {
             if (!record->minimized) Repaint(*record);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (!record->fullScreen) Resized(*record, event.data1, event.data2);
             // SDL makes a new surface for the new size on the next request.
             WithdrawTarget(*record);
             Repaint(*record);
@@ -169,11 +192,35 @@ void SdlScreen::Impl::SetPointer(BPoint where) {
     buttons = heldButtons;
 }
 
+void SdlScreen::Impl::Resized(SdlWindow& record, int32 width, int32 height) {
+    if (width == record.pixels.w && height == record.pixels.h) return;
+    record.pixels.w = width;
+    record.pixels.h = height;
+    // In the content's pixels, whole ones only.
+    const float kitWidth = static_cast<float>(std::max(1, width / record.zoom) - 1);
+    const float kitHeight = static_cast<float>(std::max(1, height / record.zoom) - 1);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        record.frame.right = record.frame.left + kitWidth;
+        record.frame.bottom = record.frame.top + kitHeight;
+    }
+    DeliverWindowResized(record.window, kitWidth, kitHeight);
+}
+
 BPoint SdlScreen::Impl::PointerNow(const SdlWindow& record, int32 x, int32 y) {
-    int32 rootX = 0;
-    int32 rootY = 0;
-    if (QueryX11Pointer(record.sdl, &rootX, &rootY)) return sdl::ToKit(rootX, rootY, zoom);
-    return sdl::ToKit(record.pixels.x + x, record.pixels.y + y, zoom);
+    int32 rootX = record.pixels.x + x;
+    int32 rootY = record.pixels.y + y;
+    QueryX11Pointer(record.sdl, &rootX, &rootY);
+    return BPoint(static_cast<float>(rootX), static_cast<float>(rootY));
+}
+
+bool SdlScreen::Impl::OfferInput(const ScreenInput& input) {
+    InputHook hook;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        hook = inputHook;
+    }
+    return hook && hook(input);
 }
 
 void SdlScreen::Impl::OnButton(const SDL_MouseButtonEvent& event) {
@@ -184,8 +231,16 @@ void SdlScreen::Impl::OnButton(const SDL_MouseButtonEvent& event) {
     if (event.state == SDL_PRESSED) {
         // The window stands still while a button goes down, so the event's
         // own position is exact; the pointer may have moved on since.
-        const BPoint where = sdl::ToKit(record->pixels.x + event.x, record->pixels.y + event.y, zoom);
+        const BPoint where(static_cast<float>(record->pixels.x + event.x),
+                           static_cast<float>(record->pixels.y + event.y));
+        PointerActive();
         heldButtons |= bit;
+        if (bit == B_PRIMARY_MOUSE_BUTTON && event.clicks == 2 &&
+            OfferInput({ScreenInput::Kind::DoubleClick, record->window, record->title, "", 0, modifiers})) {
+            // Taken: the second press starts nothing in the window.
+            SetPointer(where);
+            return;
+        }
         SetPointer(where);
         record->lastMotion = where;
         record->lastMotionButtons = heldButtons;
@@ -202,6 +257,7 @@ void SdlScreen::Impl::OnButton(const SDL_MouseButtonEvent& event) {
 }
 
 void SdlScreen::Impl::OnMotion(const SDL_MouseMotionEvent& event) {
+    PointerActive();
     if (SdlWindow* record = Find(event.windowID))
         PointerMoved(*record, PointerNow(*record, event.x, event.y));
 }
@@ -217,9 +273,15 @@ void SdlScreen::Impl::PointerMoved(SdlWindow& record, BPoint where) {
 
 void SdlScreen::Impl::OnKey(const SDL_KeyboardEvent& event) {
     SdlWindow* record = Find(event.windowID);
+    if (!record) return;
     std::string bytes;
-    uint32 modifiers = 0;
-    if (!record || !TranslateKey(event.keysym.sym, event.keysym.mod, &bytes, &modifiers)) return;
+    uint32 modifiers = TranslateModifiers(event.keysym.mod);
+    const bool typed = TranslateKey(event.keysym.sym, event.keysym.mod, &bytes, &modifiers);
+    const int32 functionKey = FunctionKey(event.keysym.sym);
+    if (event.state == SDL_PRESSED && (typed || functionKey) &&
+        OfferInput({ScreenInput::Kind::Key, record->window, record->title, bytes, functionKey, modifiers}))
+        return;
+    if (!typed) return;
     if (event.state == SDL_PRESSED)
         DeliverKeyDown(record->window, bytes.c_str(), modifiers);
     else

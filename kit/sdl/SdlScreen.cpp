@@ -3,7 +3,8 @@
 // For: showing the kit's windows on a real desktop (`pyrewick play` and
 // `listen`), with real pointer and keyboard input.
 // Limits: one workspace (0); a window that is hidden, minimised or off every
-// display counts as not on it. Windows cannot be resized by the user. Keys
+// display counts as not on it. A resizable window never gets smaller than
+// it opened, and its size is whole content pixels at its zoom. Keys
 // give their unshifted character (letters follow Shift); no text input
 // methods. Alerts are SDL's message boxes and hold up the screen thread
 // while they are open.
@@ -14,7 +15,10 @@
 // Implements:
 //  [x] windows: borderless, titled, floating, pop-up menus; show, hide,
 //      move, raise and focus; content presented from Window::Content()
-//  [x] zoom: nearest-neighbour enlargement, input scaled back
+//  [x] zoom: nearest-neighbour enlargement, input scaled back; positions in
+//      display pixels at every zoom; live zoom and full screen per window
+//  [x] the position asked for is the content's, not the decoration's
+//  [x] an input hook that sees keys and double-clicks before the windows
 //  [x] window-manager moves, minimising, hiding and leaving the displays
 //      told to the kit (DeliverWindowMoved, DeliverWorkspaceActivated)
 //  [x] a window placed off every display brought back onto one
@@ -168,9 +172,10 @@ void SdlScreen::Impl::DrainEvents() {
 }
 
 void SdlScreen::Impl::WaitForWork() {
+    const int timeoutMs = HidePointerWhenIdle();
     if (displayDescriptor < 0 || wakeDescriptor < 0) {
         SDL_Event event;
-        if (SDL_WaitEvent(&event)) HandleEvent(event);
+        if (SDL_WaitEventTimeout(&event, timeoutMs)) HandleEvent(event);
         return;
     }
     {
@@ -178,7 +183,7 @@ void SdlScreen::Impl::WaitForWork() {
         waitsInSdl = false;
     }
     pollfd watched[2] = {{displayDescriptor, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
-    while (poll(watched, 2, -1) < 0 && errno == EINTR) {
+    while (poll(watched, 2, timeoutMs) < 0 && errno == EINTR) {
     }
     if (watched[1].revents & POLLIN) {
         uint64_t count = 0;
@@ -258,6 +263,37 @@ bigtime_t SdlScreen::Now() {
     return SystemClockMicroseconds();
 }
 
+int32 SdlScreen::WindowZoom() const {
+    return impl_->zoom;
+}
+
+void SdlScreen::SetInputHook(InputHook hook) {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    impl_->inputHook = std::move(hook);
+}
+
+void SdlScreen::ZoomWindow(BWindow* window, int32 zoom) {
+    if (auto record = impl_->Lookup(window))
+        impl_->Post([core = impl_.get(), record, zoom] { core->SetZoom(*record, zoom); });
+}
+
+int32 SdlScreen::WindowZoomOf(BWindow* window) {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    auto found = impl_->windows.find(window);
+    return found == impl_->windows.end() ? 0 : found->second->zoom;
+}
+
+void SdlScreen::ToggleFullScreen(BWindow* window) {
+    if (auto record = impl_->Lookup(window))
+        impl_->Post([core = impl_.get(), record] { core->SetFullScreen(*record, !record->fullScreen); });
+}
+
+bool SdlScreen::IsFullScreen(BWindow* window) {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    auto found = impl_->windows.find(window);
+    return found != impl_->windows.end() && found->second->fullScreen;
+}
+
 BRect SdlScreen::Frame() {
     std::lock_guard<std::mutex> guard(impl_->mutex);
     return impl_->kitFrame;
@@ -271,6 +307,8 @@ void SdlScreen::WindowCreated(BWindow* window) {
     record->flags = window->Flags();
     record->title = window->Title();
     record->frame = window->Frame();
+    record->zoom = impl_->zoom;
+    record->scale = impl_->zoom;
     std::lock_guard<std::mutex> guard(impl_->mutex);
     impl_->windows[window] = std::move(record);
 }

@@ -7,6 +7,7 @@
 // SDL header.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,10 +18,30 @@ inline namespace pyrewick_kit {
 namespace kit {
 
 struct SdlScreenOptions {
-    // Every window is drawn this many times larger, with nearest-neighbour
-    // pixels; the kit's coordinates are the display's divided by it.
+    // Every window opens this many times larger, with nearest-neighbour
+    // pixels. Positions stay display pixels; sizes stay the content's.
     int32 zoom = 1;
 };
+
+// Input that a window's owner may take before the window hears of it: a
+// key pressed in the window, or a double-click of the primary button.
+struct ScreenInput {
+    enum class Kind { Key, DoubleClick };
+    Kind kind = Kind::Key;
+    BWindow* window = nullptr;
+    std::string title;  // the window's
+    // Key: its text as the window would get it ("" for a function key),
+    // the keypad's plus and minus as "+" and "-".
+    std::string bytes;
+    int32 functionKey = 0;  // 1 to 12 for F1 to F12
+    uint32 modifiers = 0;
+};
+
+// Answers true to take the input: the window then never gets it. Runs on
+// the screen thread, so it must not wait for a window.
+using InputHook = std::function<bool(const ScreenInput&)>;
+
+inline constexpr int32 kMaxWindowZoom = 8;
 
 class SdlScreen final : public Screen {
 public:
@@ -42,11 +63,29 @@ public:
     // and on a display. Any thread.
     bool CanBeSeen(BWindow* window);
 
+    // Installs the hook that sees input before the windows do. Call it
+    // before the windows it cares for open. Any thread.
+    void SetInputHook(InputHook hook);
+    // Shows `window` `zoom` times larger (1 to kMaxWindowZoom), keeping its
+    // centre where it was as far as the display allows; the window hears
+    // of its new left-top as of any move. Ignored in full screen. Any
+    // thread; done on the screen thread soon after.
+    void ZoomWindow(BWindow* window, int32 zoom);
+    // The zoom `window` is shown at (the windowed one while in full screen);
+    // 0 for a window the screen does not know. Any thread.
+    int32 WindowZoomOf(BWindow* window);
+    // Full screen on the window's display: the content enlarged the largest
+    // whole number of times that fits, centred on black; the window's frame
+    // keeps its windowed position. Toggled. Any thread.
+    void ToggleFullScreen(BWindow* window);
+    bool IsFullScreen(BWindow* window);
+
     // Screen.
     bigtime_t Now() override;
     bool WindowsPulseThemselves() const override { return true; }
     int32 CurrentWorkspace() override { return 0; }
     BRect Frame() override;
+    int32 WindowZoom() const override;
     void WindowCreated(BWindow* window) override;
     void WindowDestroyed(BWindow* window) override;
     void WindowShown(BWindow* window, bool shown) override;

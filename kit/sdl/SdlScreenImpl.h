@@ -33,10 +33,13 @@ struct SdlWindow {
     uint32 flags = 0;
     std::string title;
 
-    // Any thread, under SdlScreen::Impl::mutex.
+    // Any thread, under SdlScreen::Impl::mutex; written on the screen
+    // thread.
     BRect frame;  // as the kit last set it
     bool moveQueued = false;
     bool seen = false;  // shown and visible to the user
+    int32 zoom = 1;     // while windowed
+    bool fullScreen = false;
 
     // Any thread, under `stageMutex`. Once the window is on the display,
     // Present paints its content straight into the window surface's pixels
@@ -53,12 +56,22 @@ struct SdlWindow {
     std::size_t targetStride = 0;  // in pixels
     int32 targetWidth = 0;         // in content pixels, after the zoom
     int32 targetHeight = 0;
+    // How the content lies on the surface: enlarged `scale` times, from
+    // pixel (originX, originY).
+    int32 scale = 1;
+    int32 originX = 0;
+    int32 originY = 0;
 
     // Screen thread.
     SDL_Window* sdl = nullptr;
     Uint32 id = 0;
-    sdl::PixelRect pixels;  // where it is on the display
+    sdl::PixelRect pixels;    // where it is on the display
+    sdl::PixelRect windowed;  // where it goes back to from full screen
     sdl::MoveEchoes echoes;
+    // Shown, and the window manager has not yet told where it put it: a
+    // manager that places the decoration where the content was asked to be
+    // is put right once.
+    bool placing = false;
     std::vector<uint32> content;
     int32 contentWidth = 0;
     int32 contentHeight = 0;
@@ -77,6 +90,7 @@ struct SdlWindow {
 
 struct SdlScreen::Impl {
     explicit Impl(int32 zoomFactor);
+    static constexpr Uint64 kPointerIdleMs = 2000;
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -99,6 +113,7 @@ struct SdlScreen::Impl {
     BRect kitFrame;
     BPoint pointer;
     uint32 buttons = 0;
+    InputHook inputHook;
 
     // Screen thread.
     bool quitting = false;
@@ -107,6 +122,9 @@ struct SdlScreen::Impl {
     std::vector<sdl::PixelRect> displays;
     uint32 heldButtons = 0;
     Uint32 focusedId = 0;  // the last ordinary window that had the keyboard
+    int32 fullScreenCount = 0;
+    Uint64 pointerActive = 0;  // SDL ticks of the last motion
+    bool pointerHidden = false;
 
     // SdlScreen.cpp: the thread and its work queue.
     void Run(std::string* error, std::function<void()> started);
@@ -145,6 +163,15 @@ struct SdlScreen::Impl {
     void WithdrawTarget(SdlWindow& record);
     // Tells the kit when the window came into or went out of sight.
     void UpdateSight(SdlWindow& record);
+    // Live zoom and full screen, told to the kit as placements and moves.
+    void SetZoom(SdlWindow& record, int32 zoom);
+    void SetFullScreen(SdlWindow& record, bool on);
+    // Sets how Present lays the content onto the (next) surface.
+    void PlaceContent(SdlWindow& record, int32 scale, int32 originX, int32 originY);
+    // Hides the pointer once it has rested long enough over a full-screen
+    // window; the milliseconds until then, or -1 for no deadline.
+    int HidePointerWhenIdle();
+    void PointerActive();
     void CloseAll();
     // Gives the keyboard back to the ordinary window that had it before a
     // pop-up menu took it.
@@ -157,7 +184,11 @@ struct SdlScreen::Impl {
     void OnButton(const SDL_MouseButtonEvent& event);
     void OnMotion(const SDL_MouseMotionEvent& event);
     void PointerMoved(SdlWindow& record, BPoint where);
+    // The user made the window `width` x `height` display pixels.
+    void Resized(SdlWindow& record, int32 width, int32 height);
     void OnKey(const SDL_KeyboardEvent& event);
+    // True when the input hook takes the input.
+    bool OfferInput(const ScreenInput& input);
     void SetPointer(BPoint where);
     // Where the pointer is now, in kit screen coordinates: asked of the X
     // server on X11, else the window's position plus the event's (x, y).

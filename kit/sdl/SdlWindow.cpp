@@ -51,7 +51,7 @@ void SdlScreen::Impl::ReadDisplays() {
         if (SDL_GetDisplayBounds(i, &bounds) == 0)
             displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
     }
-    const BRect frame = displays.empty() ? BRect() : sdl::PixelsToKit(displays.front(), zoom);
+    const BRect frame = displays.empty() ? BRect() : sdl::PixelsToKit(displays.front());
     {
         std::lock_guard<std::mutex> guard(mutex);
         kitFrame = frame;
@@ -64,11 +64,13 @@ void SdlScreen::Impl::ReadDisplays() {
 
 bool SdlScreen::Impl::Create(const std::shared_ptr<SdlWindow>& record) {
     BRect frame;
+    int32 windowZoom = 1;
     {
         std::lock_guard<std::mutex> guard(mutex);
         frame = record->frame;
+        windowZoom = record->zoom;
     }
-    const sdl::PixelRect wanted = sdl::FrameToPixels(frame, zoom);
+    const sdl::PixelRect wanted = sdl::FrameToPixels(frame, windowZoom);
     const sdl::PixelRect placed = sdl::PlaceOnDisplays(wanted, displays);
     record->sdl =
         SDL_CreateWindow(record->title.c_str(), placed.x, placed.y, placed.w, placed.h, WindowFlags(*record));
@@ -82,7 +84,12 @@ bool SdlScreen::Impl::Create(const std::shared_ptr<SdlWindow>& record) {
     record->pixels = placed;
     record->onDisplay = sdl::IsOnAnyDisplay(placed, displays);
     if (placed.x != wanted.x || placed.y != wanted.y)
-        DeliverWindowMoved(record->window, sdl::ToKit(placed.x, placed.y, zoom));
+        DeliverWindowMoved(record->window,
+                           BPoint(static_cast<float>(placed.x), static_cast<float>(placed.y)));
+    if (record->flags & B_NOT_RESIZABLE) return true;
+    // Resizable, never smaller than it opened (its content's preferred size).
+    SDL_SetWindowResizable(record->sdl, SDL_TRUE);
+    SDL_SetWindowMinimumSize(record->sdl, placed.w, placed.h);
     return true;
 }
 
@@ -90,6 +97,7 @@ void SdlScreen::Impl::Show(const std::shared_ptr<SdlWindow>& record, bool shown)
     record->shown = shown;
     if (shown) {
         if (!record->sdl && !Create(record)) return;
+        record->placing = !record->fullScreen;
         SDL_ShowWindow(record->sdl);
         record->mapped = true;
         Repaint(*record);
@@ -110,7 +118,13 @@ void SdlScreen::Impl::Move(SdlWindow& record) {
         record.moveQueued = false;
     }
     if (!record.sdl) return;
-    const sdl::PixelRect wanted = sdl::FrameToPixels(frame, zoom);
+    const sdl::PixelRect wanted = sdl::FrameToPixels(frame, record.zoom);
+    // In full screen the frame is where the window goes back to.
+    if (record.fullScreen) {
+        record.windowed = wanted;
+        return;
+    }
+    record.placing = false;
     if (wanted.x != record.pixels.x || wanted.y != record.pixels.y) {
         SDL_SetWindowPosition(record.sdl, wanted.x, wanted.y);
         record.echoes.Expect(wanted.x, wanted.y);
@@ -133,6 +147,7 @@ void SdlScreen::Impl::Destroy(const std::shared_ptr<SdlWindow>& record) {
     if (!record->sdl) return;
     const bool hadKeyboard = record->mapped && IsPopUp(*record);
     byId.erase(record->id);
+    if (record->fullScreen) --fullScreenCount;
     WithdrawTarget(*record);
     SDL_DestroyWindow(record->sdl);
     record->sdl = nullptr;
@@ -175,14 +190,19 @@ void SdlScreen::Impl::ShowSurface(SdlWindow& record) {
 bool SdlScreen::Impl::PaintSurface(SdlWindow& record) {
     SDL_Surface* surface = SDL_GetWindowSurface(record.sdl);
     if (!surface) return false;
-    const int32 width = std::min(record.contentWidth, surface->w / zoom);
-    const int32 height = std::min(record.contentHeight, surface->h / zoom);
+    const int32 scale = record.scale;
+    const int32 fitWidth = std::max(0, surface->w - record.originX) / scale;
+    const int32 fitHeight = std::max(0, surface->h - record.originY) / scale;
+    const int32 width = std::min(record.contentWidth, fitWidth);
+    const int32 height = std::min(record.contentHeight, fitHeight);
     const bool direct = IsWordFormat(surface) && !SDL_MUSTLOCK(surface);
+    // Black around the content (full screen); a new surface holds anything.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (direct) {
         record.target = static_cast<uint32*>(surface->pixels);
         record.targetStride = static_cast<size_t>(surface->pitch) / 4;
-        record.targetWidth = surface->w / zoom;
-        record.targetHeight = surface->h / zoom;
+        record.targetWidth = fitWidth;
+        record.targetHeight = fitHeight;
         // SDL replaced a surface that frames went to: ask for them again.
         if (record.contentStale) DeliverExpose(record.window);
         record.contentStale = true;
@@ -193,13 +213,15 @@ bool SdlScreen::Impl::PaintSurface(SdlWindow& record) {
         return true;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    const int32 outWidth = width * zoom;
-    const int32 outHeight = height * zoom;
+    const int32 outWidth = width * scale;
+    const int32 outHeight = height * scale;
     record.scratch.resize(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight));
-    ZoomNearest(record.content.data(), width, height, static_cast<size_t>(record.contentWidth), zoom,
+    ZoomNearest(record.content.data(), width, height, static_cast<size_t>(record.contentWidth), scale,
                 record.scratch.data(), static_cast<size_t>(outWidth));
+    auto* origin = static_cast<Uint8*>(surface->pixels) + record.originY * surface->pitch +
+                   record.originX * surface->format->BytesPerPixel;
     SDL_ConvertPixels(outWidth, outHeight, SDL_PIXELFORMAT_ARGB8888, record.scratch.data(), outWidth * 4,
-                      surface->format->format, surface->pixels, surface->pitch);
+                      surface->format->format, origin, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
 }
@@ -208,7 +230,9 @@ void SdlScreen::Impl::PaintTarget(SdlWindow& record, const uint32* pixels, int32
     const int32 columns = std::min(width, record.targetWidth);
     const int32 rows = std::min(height, record.targetHeight);
     if (columns <= 0 || rows <= 0) return;
-    ZoomNearest(pixels, columns, rows, static_cast<size_t>(width), zoom, record.target, record.targetStride);
+    uint32* origin = record.target + static_cast<size_t>(record.originY) * record.targetStride +
+                     static_cast<size_t>(record.originX);
+    ZoomNearest(pixels, columns, rows, static_cast<size_t>(width), record.scale, origin, record.targetStride);
 }
 
 void SdlScreen::Impl::WithdrawTarget(SdlWindow& record) {
@@ -234,6 +258,105 @@ void SdlScreen::Impl::CloseAll() {
         entry.second->sdl = nullptr;
     }
     byId.clear();
+}
+
+void SdlScreen::Impl::PlaceContent(SdlWindow& record, int32 scale, int32 originX, int32 originY) {
+    std::lock_guard<std::mutex> guard(record.stageMutex);
+    // SDL makes a new surface for the new size; frames wait for it.
+    record.target = nullptr;
+    record.scale = scale;
+    record.originX = originX;
+    record.originY = originY;
+}
+
+void SdlScreen::Impl::SetZoom(SdlWindow& record, int32 windowZoom) {
+    windowZoom = std::clamp(windowZoom, 1, kMaxWindowZoom);
+    if (!record.sdl || record.fullScreen || windowZoom == record.zoom) return;
+    BRect frame;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        frame = record.frame;
+    }
+    // The same centre, as far as the display allows.
+    sdl::PixelRect next = sdl::FrameToPixels(frame, windowZoom);
+    next.x = record.pixels.x + record.pixels.w / 2 - next.w / 2;
+    next.y = record.pixels.y + record.pixels.h / 2 - next.h / 2;
+    next = sdl::PlaceOnDisplays(next, displays);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        record.zoom = windowZoom;
+        record.frame.OffsetTo(static_cast<float>(next.x), static_cast<float>(next.y));
+    }
+    PlaceContent(record, windowZoom, 0, 0);
+    DeliverContentPlacement(record.window, windowZoom, nullptr);
+    SDL_SetWindowSize(record.sdl, next.w, next.h);
+    if (next.x != record.pixels.x || next.y != record.pixels.y) {
+        SDL_SetWindowPosition(record.sdl, next.x, next.y);
+        record.echoes.Expect(next.x, next.y);
+        DeliverWindowMoved(record.window, BPoint(static_cast<float>(next.x), static_cast<float>(next.y)));
+    }
+    record.pixels = next;
+    record.onDisplay = sdl::IsOnAnyDisplay(next, displays);
+    UpdateSight(record);
+}
+
+void SdlScreen::Impl::SetFullScreen(SdlWindow& record, bool on) {
+    if (!record.sdl || on == record.fullScreen) return;
+    BRect frame;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        frame = record.frame;
+        record.fullScreen = on;
+    }
+    if (on) {
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(record.sdl)), &bounds) != 0 ||
+            bounds.w <= 0 || bounds.h <= 0) {
+            std::lock_guard<std::mutex> guard(mutex);
+            record.fullScreen = false;
+            return;
+        }
+        const sdl::PixelRect content = sdl::FrameToPixels(frame, 1);
+        const int32 scale = std::max(1, std::min(bounds.w / content.w, bounds.h / content.h));
+        const int32 originX = (bounds.w - content.w * scale) / 2;
+        const int32 originY = (bounds.h - content.h * scale) / 2;
+        record.windowed = record.pixels;
+        PlaceContent(record, scale, originX, originY);
+        const BPoint origin(static_cast<float>(bounds.x + originX), static_cast<float>(bounds.y + originY));
+        DeliverContentPlacement(record.window, scale, &origin);
+        SDL_SetWindowFullscreen(record.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        record.pixels = {bounds.x, bounds.y, bounds.w, bounds.h};
+        ++fullScreenCount;
+        PointerActive();
+    } else {
+        PlaceContent(record, record.zoom, 0, 0);
+        DeliverContentPlacement(record.window, record.zoom, nullptr);
+        SDL_SetWindowFullscreen(record.sdl, 0);
+        record.pixels = record.windowed;
+        // Where the frame says, also after a drag while in full screen.
+        SDL_SetWindowPosition(record.sdl, record.pixels.x, record.pixels.y);
+        record.echoes.Expect(record.pixels.x, record.pixels.y);
+        --fullScreenCount;
+        PointerActive();
+    }
+    record.onDisplay = sdl::IsOnAnyDisplay(record.pixels, displays);
+    UpdateSight(record);
+}
+
+void SdlScreen::Impl::PointerActive() {
+    pointerActive = SDL_GetTicks64();
+    if (!pointerHidden) return;
+    pointerHidden = false;
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+int SdlScreen::Impl::HidePointerWhenIdle() {
+    if (fullScreenCount <= 0 || pointerHidden) return -1;
+    const Uint64 idle = SDL_GetTicks64() - pointerActive;
+    if (idle < kPointerIdleMs) return static_cast<int>(kPointerIdleMs - idle);
+    pointerHidden = true;
+    SDL_ShowCursor(SDL_DISABLE);
+    return -1;
 }
 
 }  // namespace kit

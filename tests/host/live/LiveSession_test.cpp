@@ -93,7 +93,8 @@ protected:
     }
 
     // Starts `pyrewick COMMAND` with the test's settings and waits for its
-    // window, 276 x 116 times the zoom at the saved position.
+    // window, 276 x 116 times the zoom at the saved position (screen pixels
+    // at every zoom).
     std::unique_ptr<live::Program> Start(const std::vector<std::string>& arguments, Point at, int zoom = 1,
                                          const char* audioDriver = "dummy", bool terminal = false) {
         std::vector<std::string> argv = {kProgram};
@@ -132,7 +133,7 @@ protected:
 
     ::testing::AssertionResult WindowAt(Point at, int zoom = 1) {
         live::Geometry seen;
-        const live::Geometry wanted{at.x * zoom, at.y * zoom, kWidth * zoom, kHeight * zoom};
+        const live::Geometry wanted{at.x, at.y, kWidth * zoom, kHeight * zoom};
         if (live::WaitForGeometry(*display_, kTitle, wanted, &seen)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the window is " << seen << ", not " << wanted;
     }
@@ -283,16 +284,15 @@ TEST_F(LiveTest, TheFourShortcutsWork) {
     EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
 }
 
-TEST_F(LiveTest, ZoomDrawsEverythingLargerAndDragsInWholePixels) {
+TEST_F(LiveTest, ZoomDrawsItLargerAtTheSavedPositionAndDragsByThePointersMotion) {
     const Point at{100, 60};
     WriteSettings(at);
     auto player = Start({"play"}, at, 2);
-    // 40 display pixels are 20 of the kit's: the window moves by 40.
-    Drag({300, 200}, {340, 260});
-    EXPECT_TRUE(WindowAt({120, 90}, 2));
+    Drag({300, 200}, {341, 259});
+    EXPECT_TRUE(WindowAt({141, 119}, 2));
     Xdo({"key", "ctrl+x"});
     EXPECT_EQ(player->WaitForExit(), 0);
-    EXPECT_EQ(SavedPosition(), (Point{120, 90}));
+    EXPECT_EQ(SavedPosition(), (Point{141, 119}));
 }
 
 TEST_F(LiveTest, AStopSignalEndsItLikeClose) {

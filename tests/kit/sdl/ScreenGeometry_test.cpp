@@ -1,4 +1,4 @@
-// The SDL screen's arithmetic: zoom, placing windows back onto a display,
+// The SDL screen's arithmetic: zoom, placing windows wholly onto a display,
 // and telling its own moves from the window manager's.
 #include "kit/sdl/ScreenGeometry.h"
 
@@ -15,46 +15,32 @@ void PrintTo(const PixelRect& r, std::ostream* out) {
 
 namespace {
 
-TEST(ScreenGeometry, KitCoordinatesAreDisplayPixelsOverTheZoomRoundedDown) {
-    const struct {
-        int32 pixels;
-        int32 zoom;
-        int32 kit;
-    } cases[] = {{0, 1, 0},   {37, 1, 37}, {37, 2, 18}, {38, 2, 19},
-                 {-1, 2, -1}, {-2, 2, -1}, {-3, 2, -2}, {11, 3, 3}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ToKit(c.pixels, c.zoom), c.kit) << c.pixels << " at zoom " << c.zoom;
-    EXPECT_EQ(ToKit(-5, 7, 2), BPoint(-3, 3));
-}
-
-TEST(ScreenGeometry, AFrameCoversItsSizeTimesTheZoom) {
-    // The display window: 276 x 116 kit pixels at (50, 40).
+TEST(ScreenGeometry, APositionIsDisplayPixelsAtEveryZoomAndTheSizeGrowsWithIt) {
+    // The display window: 276 x 116 content pixels at (50, 40).
     const BRect frame(50, 40, 325, 155);
     EXPECT_EQ(FrameToPixels(frame, 1), (PixelRect{50, 40, 276, 116}));
-    EXPECT_EQ(FrameToPixels(frame, 3), (PixelRect{150, 120, 828, 348}));
-    EXPECT_EQ(PixelsToKit({0, 0, 1920, 1080}, 2), BRect(0, 0, 959, 539));
+    EXPECT_EQ(FrameToPixels(frame, 3), (PixelRect{50, 40, 828, 348}));
+    EXPECT_EQ(FrameToPixels(BRect(-2.5f, 7.9f, 7.5f, 17.9f), 2), (PixelRect{-3, 7, 22, 22}));
+    EXPECT_EQ(PixelsToKit({0, 0, 1920, 1080}), BRect(0, 0, 1919, 1079));
 }
 
-TEST(ScreenGeometry, AWindowOffEveryDisplayIsBroughtBackOntoTheNearestOne) {
+TEST(ScreenGeometry, AWindowNotWhollyOnTheDisplaysIsMovedWhollyOntoTheNearestOne) {
     const std::vector<PixelRect> displays = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     const struct {
         PixelRect window;
         PixelRect placed;
     } cases[] = {
         {{100, 100, 276, 116}, {100, 100, 276, 116}},     // on a display: stays
-        {{1900, 500, 276, 116}, {1900, 500, 276, 116}},   // across two displays: stays
-        {{1880, 100, 276, 116}, {1880, 100, 276, 116}},   // 40 pixels showing are enough
-        {{-260, 100, 276, 116}, {0, 100, 276, 116}},      // only 16 showing: moved in
+        {{1900, 500, 276, 116}, {1900, 500, 276, 116}},   // across two displays, all shown: stays
+        {{1880, 1000, 276, 116}, {1920, 908, 276, 116}},  // most of it beside the second display
+        {{-260, 100, 276, 116}, {0, 100, 276, 116}},      // partly left of the first display
         {{5000, 5000, 276, 116}, {1644, 964, 276, 116}},  // far away: into the first display
         {{-4000, -3000, 276, 116}, {0, 0, 276, 116}},
-        {{3100, 1000, 276, 116}, {2924, 908, 276, 116}},  // mostly off the second display
-        {{10, 10, 3000, 2000}, {10, 10, 3000, 2000}},     // larger than any display but on one
+        {{3100, 1000, 276, 116}, {2924, 908, 276, 116}},  // mostly on the second display
+        {{10, 10, 3000, 2000}, {0, 0, 3000, 2000}},       // larger than any display: at its left-top
     };
-    for (const auto& c : cases) {
-        const PixelRect placed = PlaceOnDisplays(c.window, displays);
-        EXPECT_EQ(placed, c.placed) << c.window.x << ", " << c.window.y;
-        EXPECT_TRUE(IsReachable(placed, displays));
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceOnDisplays(c.window, displays), c.placed) << c.window.x << ", " << c.window.y;
     EXPECT_EQ(PlaceOnDisplays({5000, 5000, 276, 116}, {}), (PixelRect{5000, 5000, 276, 116}));
     EXPECT_FALSE(IsOnAnyDisplay({-276, 0, 276, 116}, displays));
     EXPECT_TRUE(IsOnAnyDisplay({-275, 0, 276, 116}, displays));
