@@ -40,6 +40,9 @@ struct SdlWindow {
     bool seen = false;  // shown and visible to the user
     int32 zoom = 1;     // while windowed
     bool fullScreen = false;
+    // Screen thread: full screen asked of the window manager, not made by
+    // hand.
+    bool managedFullScreen = false;
 
     // Any thread, under `stageMutex`. Once the window is on the display,
     // Present paints its content straight into the window surface's pixels
@@ -201,7 +204,10 @@ struct SdlScreen::Impl {
 bool TranslateKey(SDL_Keycode key, Uint16 modifiers, std::string* bytes, uint32* kitModifiers);
 uint32 TranslateModifiers(Uint16 modifiers);
 
-// SdlX11.cpp. The pointer's position on the display, asked of the X server;
+// SdlX11.cpp. True when a window manager runs on the X server that
+// `window` is on, and for a window not on X11. Screen thread.
+bool X11HasWindowManager(SDL_Window* window);
+// The pointer's position on the display, asked of the X server;
 // false when `window` is not on X11. Screen thread.
 bool QueryX11Pointer(SDL_Window* window, int32* x, int32* y);
 // The descriptor of the connection to the X server that `window` is on; -1

@@ -324,15 +324,23 @@ void SdlScreen::Impl::SetFullScreen(SdlWindow& record, bool on) {
         PlaceContent(record, scale, originX, originY);
         const BPoint origin(static_cast<float>(bounds.x + originX), static_cast<float>(bounds.y + originY));
         DeliverContentPlacement(record.window, scale, &origin);
-        SDL_SetWindowFullscreen(record.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
         record.pixels = {bounds.x, bounds.y, bounds.w, bounds.h};
+        // Without a manager nobody acts on SDL's request: cover the display.
+        record.managedFullScreen = X11HasWindowManager(record.sdl);
+        if (record.managedFullScreen) {
+            SDL_SetWindowFullscreen(record.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowSize(record.sdl, bounds.w, bounds.h);
+            SDL_SetWindowPosition(record.sdl, bounds.x, bounds.y);
+        }
         ++fullScreenCount;
         PointerActive();
     } else {
         PlaceContent(record, record.zoom, 0, 0);
         DeliverContentPlacement(record.window, record.zoom, nullptr);
-        SDL_SetWindowFullscreen(record.sdl, 0);
+        if (record.managedFullScreen) SDL_SetWindowFullscreen(record.sdl, 0);
         record.pixels = record.windowed;
+        SDL_SetWindowSize(record.sdl, record.pixels.w, record.pixels.h);
         // Where the frame says, also after a drag while in full screen.
         SDL_SetWindowPosition(record.sdl, record.pixels.x, record.pixels.y);
         record.echoes.Expect(record.pixels.x, record.pixels.y);

@@ -1,11 +1,13 @@
-// The X11 side of the SDL screen: the connection to the X server, and where
-// the pointer is on the display, asked of the X server. SDL's motion events
+// The X11 side of the SDL screen: the connection to the X server, whether a
+// window manager runs, and where the pointer is on the display, asked of
+// the X server. SDL's motion events
 // are relative to where their window was at that instant, which a drag keeps
 // changing, and SDL drops those that repeat the last position in the window,
 // as steps do once a dragged window has caught up with the pointer; its
 // global pointer state can lag behind synthetic input. Kept apart because
 // Xlib's headers define many plain names.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include "kit/sdl/SdlScreenImpl.h"
 
@@ -45,6 +47,25 @@ bool QueryX11Pointer(SDL_Window* window, int32* x, int32* y) {
     *x = rootX;
     *y = rootY;
     return true;
+}
+
+bool X11HasWindowManager(SDL_Window* window) {
+    Display* display = X11DisplayOf(window);
+    if (!display) return true;
+    // A manager that follows the desktop conventions names its own window
+    // in this property of the root.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int got = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                       &type, &format, &count, &after, &data);
+    const bool found = got == Success && type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
 }
 
 }  // namespace kit
