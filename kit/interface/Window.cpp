@@ -446,6 +446,14 @@ void BWindow::HandleMouse(BMessage* message) {
     }
 }
 
+// A floating window (a palette, a picker) closes on Escape as by its close
+// box.
+bool BWindow::ClosesOnEscape(const char* bytes, uint32 modifiers) const {
+    return bytes[0] == B_ESCAPE && !bytes[1] &&
+           !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) && look_ == B_FLOATING_WINDOW_LOOK &&
+           !(flags_ & B_NOT_CLOSABLE);
+}
+
 bool BWindow::HandleShortcut(const char* bytes, uint32 modifiers) {
     if (!(modifiers & B_COMMAND_KEY) || !bytes[0] || bytes[1]) return false;
     const uint32 key = static_cast<uint32>(std::tolower(static_cast<unsigned char>(bytes[0])));
@@ -468,6 +476,10 @@ void BWindow::HandleKey(BMessage* message) {
     message->FindString("bytes", &bytes);
     const uint32 modifiers = static_cast<uint32>(message->GetInt32("modifiers", 0));
     if (message->what == B_KEY_DOWN && HandleShortcut(bytes, modifiers)) return;
+    if (message->what == B_KEY_DOWN && ClosesOnEscape(bytes, modifiers)) {
+        PostMessage(B_QUIT_REQUESTED);
+        return;
+    }
     if (IsTabKey(bytes, modifiers)) {
         if (message->what == B_KEY_DOWN) NavigateFocus((modifiers & B_SHIFT_KEY) != 0);
         return;

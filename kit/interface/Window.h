@@ -2,7 +2,8 @@
 //
 // Show() starts the window's thread. Every hook (Pulse, Draw, mouse and key
 // hooks of its views, FrameMoved, the workspace hooks, MessageReceived,
-// QuitRequested) runs on that thread with the window locked. Frame()'s
+// QuitRequested) runs on that thread with the window locked. Escape asks a
+// floating window (B_FLOATING_WINDOW_LOOK) to quit, as its close box does. Frame()'s
 // left-top is in screen pixels, its size in the window's own coordinates,
 // which the screen may show enlarged (a zoom); Bounds() starts at (0, 0).
 #pragma once
@@ -145,6 +146,7 @@ private:
     void HandleMouse(BMessage* message);
     void HandleKey(BMessage* message);
     bool HandleShortcut(const char* bytes, uint32 modifiers);
+    bool ClosesOnEscape(const char* bytes, uint32 modifiers) const;
     void NavigateFocus(bool backward);
     void Present();
     BView* ViewAt(BPoint where) const;

@@ -194,6 +194,12 @@ void SdlScreen::Impl::SetPointer(BPoint where) {
 
 void SdlScreen::Impl::Resized(SdlWindow& record, int32 width, int32 height) {
     if (width == record.pixels.w && height == record.pixels.h) return;
+    // Without a window manager nothing keeps to the minimum size but us.
+    if (width < record.minimumWidth || height < record.minimumHeight) {
+        width = std::max(width, record.minimumWidth);
+        height = std::max(height, record.minimumHeight);
+        SDL_SetWindowSize(record.sdl, width, height);
+    }
     record.pixels.w = width;
     record.pixels.h = height;
     // In the content's pixels, whole ones only.

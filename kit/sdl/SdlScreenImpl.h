@@ -75,6 +75,10 @@ struct SdlWindow {
     // manager that places the decoration where the content was asked to be
     // is put right once.
     bool placing = false;
+    // The smallest size the user may give a resizable window; 0 for one
+    // that is not.
+    int32 minimumWidth = 0;
+    int32 minimumHeight = 0;
     std::vector<uint32> content;
     int32 contentWidth = 0;
     int32 contentHeight = 0;

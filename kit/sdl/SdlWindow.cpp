@@ -90,6 +90,8 @@ bool SdlScreen::Impl::Create(const std::shared_ptr<SdlWindow>& record) {
     // Resizable, never smaller than it opened (its content's preferred size).
     SDL_SetWindowResizable(record->sdl, SDL_TRUE);
     SDL_SetWindowMinimumSize(record->sdl, placed.w, placed.h);
+    record->minimumWidth = placed.w;
+    record->minimumHeight = placed.h;
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/host/ProgramRun.h"
@@ -43,14 +44,16 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000, i
 class VirtualDisplay;
 inline std::optional<std::string> Tool(const VirtualDisplay& display, const std::vector<std::string>& argv);
 
-// An Xvfb of its own, with a black root. Servers that look for a free
-// display number at the same moment can trip over each other, so it takes
-// a number of its own choosing, away from the usual ones, and makes sure a
-// client reaches it.
+// An Xvfb of its own, with a black root, and openbox on it when asked.
+// Servers that look for a free display number at the same moment can trip
+// over each other, so it takes a number of its own choosing, away from the
+// usual ones, and makes sure a client reaches it.
 class VirtualDisplay {
 public:
     // False when no server could be started (Xvfb not installed).
-    bool Start() {
+    bool Start(int width = kRootWidth, int height = kRootHeight) {
+        width_ = width;
+        height_ = height;
         const int first = 300 + static_cast<int>(getpid() % 600);
         for (int tries = 0; tries < 20; ++tries) {
             const int number = first + tries * 37;
@@ -64,8 +67,32 @@ public:
         return false;
     }
 
-    ~VirtualDisplay() { Stop(); }
+    // Starts openbox on the display and waits until it manages it; false
+    // when it did not (openbox not installed).
+    bool StartWindowManager() {
+        manager_ = fork();
+        if (manager_ == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            setenv("DISPLAY", display_.c_str(), 1);
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return manager_ > 0 && WaitUntil([this] {
+                   auto told = Tool(*this, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+                   return told && told->find("window id") != std::string::npos;
+               });
+    }
 
+    ~VirtualDisplay() {
+        End(manager_);
+        Stop();
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     const std::string& Name() const { return display_; }
     std::vector<std::string> Environment() const { return {"DISPLAY=" + display_}; }
 
@@ -80,7 +107,7 @@ private:
         if (pid_ == 0) {
             close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
-            const std::string screen = std::to_string(kRootWidth) + "x" + std::to_string(kRootHeight) + "x24";
+            const std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDIN_FILENO);
             dup2(null, STDOUT_FILENO);
@@ -98,14 +125,18 @@ private:
         return started;
     }
 
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+    static void End(pid_t& pid) {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
     }
+    void Stop() { End(pid_); }
 
     pid_t pid_ = -1;
+    pid_t manager_ = -1;
+    int width_ = kRootWidth;
+    int height_ = kRootHeight;
     std::string display_;
 };
 
@@ -156,20 +187,22 @@ inline std::optional<std::string> FindInTree(const VirtualDisplay& display, cons
     return std::to_string(std::stoul(tree->substr(start, at - start), nullptr, 16));
 }
 
+// Where the window's content lies on the root, as xwininfo tells it (under
+// a window manager xdotool adds the decoration's offset once too often).
 inline std::optional<Geometry> WindowGeometry(const VirtualDisplay& display, const std::string& window) {
-    auto text = Tool(display, {"xdotool", "getwindowgeometry", "--shell", window});
+    auto text = Tool(display, {"xwininfo", "-id", window});
     if (!text) return std::nullopt;
     Geometry geometry;
+    const std::pair<const char*, int*> fields[] = {{"Absolute upper-left X:", &geometry.x},
+                                                   {"Absolute upper-left Y:", &geometry.y},
+                                                   {"Width:", &geometry.width},
+                                                   {"Height:", &geometry.height}};
     std::istringstream lines(*text);
     for (std::string line; std::getline(lines, line);) {
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string name = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        if (name == "X") geometry.x = value;
-        if (name == "Y") geometry.y = value;
-        if (name == "WIDTH") geometry.width = value;
-        if (name == "HEIGHT") geometry.height = value;
+        for (const auto& [name, value] : fields) {
+            const size_t at = line.find(name);
+            if (at != std::string::npos) *value = std::atoi(line.c_str() + at + std::strlen(name));
+        }
     }
     return geometry;
 }
@@ -188,11 +221,13 @@ inline bool WaitForGeometry(const VirtualDisplay& display, const std::string& ti
 // The whole screen as it is shown, 8-bit RGB.
 struct Screenshot {
     std::vector<uint8_t> rgb;
+    int width = kRootWidth;
+    int height = kRootHeight;
 
-    bool Valid() const { return rgb.size() == static_cast<size_t>(kRootWidth) * kRootHeight * 3; }
+    bool Valid() const { return rgb.size() == static_cast<size_t>(width) * height * 3; }
     // 0xRRGGBB.
     uint32_t At(int x, int y) const {
-        const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * kRootWidth + static_cast<size_t>(x)) * 3;
+        const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3;
         return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
     }
     // Pixels of the rectangle that are not black.
@@ -206,6 +241,8 @@ struct Screenshot {
 
 inline Screenshot Grab(const VirtualDisplay& display) {
     Screenshot shot;
+    shot.width = display.Width();
+    shot.height = display.Height();
     if (auto raw = Tool(display, {"import", "-window", "root", "-depth", "8", "rgb:-"}))
         shot.rgb.assign(raw->begin(), raw->end());
     return shot;

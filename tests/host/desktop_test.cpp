@@ -1,0 +1,291 @@
+// `pyrewick play` on a 1280 x 1024 Xvfb as a desktop user meets it, once
+// under openbox and once without a window manager: windows open where they
+// were left (the content's position, not the decoration's) at every zoom,
+// the display window zooms and goes full screen by its keys, and the
+// settings file comes back byte for byte when nothing was moved.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/audio/AudioFile.h"
+#include "host/audio/DemoSong.h"
+#include "tests/host/ProgramRun.h"
+// GCC 12 reports a false -Wrestrict inside std::string concatenation once
+// the display's start-up is inlined here (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+#include "tests/host/live_x11.h"
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr const char* kProgram = PYREWICK_BINARY_DIR "/pyrewick";
+constexpr const char* kSettings = "vis_Pyrewick Preferences";
+constexpr const char* kTitle = "Pyre Wick";
+constexpr const char* kPrefsTitle = "Pyre Wick Preferences";
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+constexpr int kWidth = 276;
+constexpr int kHeight = 116;
+
+struct Point {
+    int x;
+    int y;
+    bool operator==(const Point&) const = default;
+};
+
+void PrintTo(const Point& p, std::ostream* out) {
+    *out << "(" << p.x << ", " << p.y << ")";
+}
+
+enum class Desktop { Bare, Openbox };
+
+std::string DesktopName(const ::testing::TestParamInfo<Desktop>& info) {
+    return info.param == Desktop::Openbox ? "Openbox" : "NoWindowManager";
+}
+
+class DesktopTest : public ::testing::TestWithParam<Desktop> {
+protected:
+    static void TearDownTestSuite() { displays_.clear(); }
+
+    void SetUp() override {
+        auto& display = displays_[GetParam()];
+        if (!display) {
+            display = std::make_unique<live::VirtualDisplay>();
+            if (!display->Start(kScreenWidth, kScreenHeight) ||
+                (GetParam() == Desktop::Openbox && !display->StartWindowManager()))
+                display.reset();
+        }
+        if (!display) GTEST_SKIP() << "no Xvfb (or openbox) to run the desktop on";
+        display_ = display.get();
+    }
+
+    bool Managed() const { return GetParam() == Desktop::Openbox; }
+
+    // A whole settings file (the defaults, as `render` writes them) with
+    // the display window at `meter` and the preferences window at `prefs`.
+    void WriteSettings(Point meter, Point prefs) {
+        dir.WriteFile("one.levels", test::Bytes(72, 0));
+        const test::ProgramResult made = test::RunProgram(
+            {kProgram, "render", "--levels", dir.PathOf("one.levels"), "--settings-dir", dir.Path().string()});
+        ASSERT_EQ(made.status, 0) << made.err;
+        test::Bytes image = test::ReadFile(dir.Path() / kSettings);
+        ASSERT_EQ(image.size(), 181u);
+        const float positions[4] = {static_cast<float>(meter.x), static_cast<float>(meter.y),
+                                    static_cast<float>(prefs.x), static_cast<float>(prefs.y)};
+        std::memcpy(image.data() + 1, positions, sizeof positions);
+        dir.WriteFile(kSettings, image);
+    }
+
+    test::Bytes Settings() const { return test::ReadFile(dir.Path() / kSettings); }
+
+    // Window 0 (display) or 1 (preferences) as the settings file has it.
+    Point SavedPosition(int window) const {
+        const test::Bytes image = Settings();
+        float position[2] = {-1, -1};
+        if (image.size() == 181u) std::memcpy(position, image.data() + 1 + 8 * window, sizeof position);
+        return {static_cast<int>(position[0]), static_cast<int>(position[1])};
+    }
+
+    // Plays a minute of the demo song, longer than any test here.
+    std::unique_ptr<live::Program> Start(int zoom) {
+        const std::string song = dir.PathOf("song.wav");
+        std::string error;
+        if (!std::filesystem::exists(song)) {
+            EXPECT_TRUE(host::WriteAudioFile(song, host::MakeDemoSong(60'000'000), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                             -1, &error))
+                << error;
+        }
+        std::vector<std::string> environment = display_->Environment();
+        environment.push_back("SDL_AUDIODRIVER=dummy");
+        return std::make_unique<live::Program>(
+            std::vector<std::string>{kProgram, "play", song, "--settings-dir", dir.Path().string(), "--zoom",
+                                     std::to_string(zoom)},
+            environment);
+    }
+
+    void Xdo(const std::vector<std::string>& commands) {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), commands.begin(), commands.end());
+        ASSERT_TRUE(live::Tool(*display_, argv)) << "xdotool failed";
+    }
+
+    // A click that moves nothing: it gives the window under it the keyboard.
+    void ClickAt(Point at) { Xdo({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"}); }
+
+    // Keys to the window with the keyboard focus, at a typist's pace.
+    void Keys(const std::vector<std::string>& keys) {
+        std::vector<std::string> commands = {"key", "--delay", "60"};
+        commands.insert(commands.end(), keys.begin(), keys.end());
+        Xdo(commands);
+    }
+
+    ::testing::AssertionResult ShownAs(const std::string& title, const live::Geometry& wanted) {
+        live::Geometry seen;
+        if (live::WaitForGeometry(*display_, title, wanted, &seen)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << title << " is " << seen << ", not " << wanted;
+    }
+
+    ::testing::AssertionResult Gone(const std::string& title) {
+        if (live::WaitUntil([&] { return !live::FindWindow(*display_, title); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << title << " is still shown";
+    }
+
+    // Closes the window that has the keyboard as its close box would: by
+    // the window manager's key where there is one. Without a manager the
+    // preferences window has no close box; it goes with the plug-in.
+    void CloseFocused() {
+        if (Managed()) Keys({"alt+F4"});
+    }
+
+    live::VirtualDisplay* display_ = nullptr;
+    test::TempDir dir;
+
+private:
+    static std::map<Desktop, std::unique_ptr<live::VirtualDisplay>> displays_;
+};
+
+std::map<Desktop, std::unique_ptr<live::VirtualDisplay>> DesktopTest::displays_;
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest, ::testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
+
+TEST_P(DesktopTest, EveryWindowOpenedAndClosedLeavesTheSettingsByteForByteAtEveryZoom) {
+    // Left of the preferences window, so that it stays in reach at zoom 3
+    // where there is no window manager to close that window.
+    const Point meter{20, 676};
+    const Point prefs{101, 120};
+    WriteSettings(meter, prefs);
+    const test::Bytes before = Settings();
+    for (const int zoom : {1, 2, 3}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        auto player = Start(zoom);
+        ASSERT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth * zoom, kHeight * zoom})) << player->Errors();
+        const Point inReach{meter.x + 10, meter.y + kHeight * zoom - 10};
+        ClickAt(inReach);
+        Keys({"ctrl+p"});
+        const auto window = live::WaitUntil([&] { return live::FindWindow(*display_, kPrefsTitle).has_value(); });
+        ASSERT_TRUE(window);
+        auto geometry = live::WindowGeometry(*display_, *live::FindWindow(*display_, kPrefsTitle));
+        ASSERT_TRUE(geometry);
+        EXPECT_TRUE(ShownAs(kPrefsTitle, {prefs.x, prefs.y, geometry->width, geometry->height}))
+            << "the content where it was left, whatever the decoration";
+        // "Low Color" takes the focus fifteenth; its picker, Escape closes.
+        ClickAt({prefs.x + geometry->width - 4, prefs.y + geometry->height - 4});
+        Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
+              "Tab", "space"});
+        EXPECT_TRUE(live::WaitUntil([&] { return live::FindWindow(*display_, "Low Color").has_value(); }));
+        Keys({"Escape"});
+        EXPECT_TRUE(Gone("Low Color"));
+        ClickAt({prefs.x + geometry->width - 4, prefs.y + geometry->height - 4});
+        CloseFocused();
+        if (Managed()) {
+            EXPECT_TRUE(Gone(kPrefsTitle));
+        }
+        ClickAt(inReach);
+        Keys({"ctrl+x"});
+        ASSERT_EQ(player->WaitForExit(), 0) << player->Errors();
+        EXPECT_EQ(Settings(), before);
+    }
+}
+
+TEST_P(DesktopTest, ThePreferencesWindowReopensWhereItWasClosed) {
+    const Point meter{700, 700};
+    const Point prefs{101, 120};
+    WriteSettings(meter, prefs);
+    auto player = Start(1);
+    ASSERT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << player->Errors();
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        ClickAt({meter.x + 30, meter.y + 30});
+        Keys({"ctrl+p"});
+        ASSERT_TRUE(live::WaitUntil([&] { return live::FindWindow(*display_, kPrefsTitle).has_value(); }));
+        const auto geometry = live::WindowGeometry(*display_, *live::FindWindow(*display_, kPrefsTitle));
+        ASSERT_TRUE(geometry);
+        EXPECT_TRUE(ShownAs(kPrefsTitle, {prefs.x, prefs.y, geometry->width, geometry->height}));
+        if (!Managed()) break;  // no close box without a window manager
+        ClickAt({prefs.x + geometry->width - 4, prefs.y + geometry->height - 4});
+        CloseFocused();
+        ASSERT_TRUE(Gone(kPrefsTitle));
+    }
+    ClickAt({meter.x + 30, meter.y + 30});
+    Keys({"ctrl+x"});
+    ASSERT_EQ(player->WaitForExit(), 0) << player->Errors();
+    EXPECT_EQ(SavedPosition(1), prefs);
+}
+
+TEST_P(DesktopTest, ASavedPositionOffTheDesktopOpensWhollyOnItAndIsSaved) {
+    const struct {
+        Point saved;
+        Point shown;
+    } cases[] = {
+        {{2000, -700}, {kScreenWidth - kWidth, 0}},
+        {{1200, 500}, {kScreenWidth - kWidth, 500}},  // partly off the right edge
+    };
+    for (const auto& c : cases) {
+        WriteSettings(c.saved, {101, 120});
+        auto player = Start(1);
+        ASSERT_TRUE(ShownAs(kTitle, {c.shown.x, c.shown.y, kWidth, kHeight})) << player->Errors();
+        ClickAt({c.shown.x + 30, c.shown.y + 30});
+        Keys({"ctrl+x"});
+        ASSERT_EQ(player->WaitForExit(), 0) << player->Errors();
+        EXPECT_EQ(SavedPosition(0), c.shown);
+    }
+}
+
+TEST_P(DesktopTest, PlusAndMinusZoomAboutTheCentreAndF11FillsTheScreenWithoutChangingTheSettings) {
+    const Point meter{350, 350};
+    WriteSettings(meter, {101, 120});
+    const test::Bytes before = Settings();
+    auto player = Start(1);
+    ASSERT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << player->Errors();
+    ClickAt({meter.x + 30, meter.y + 30});
+    // The centre (488, 408) stays.
+    Keys({"plus"});
+    EXPECT_TRUE(ShownAs(kTitle, {212, 292, 2 * kWidth, 2 * kHeight})) << player->Errors();
+    Keys({"KP_Add"});
+    EXPECT_TRUE(ShownAs(kTitle, {74, 234, 3 * kWidth, 3 * kHeight}));
+    Keys({"minus", "KP_Subtract", "minus"});
+    EXPECT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << "not below 1";
+    Keys({"equal"});
+    EXPECT_TRUE(ShownAs(kTitle, {212, 292, 2 * kWidth, 2 * kHeight}));
+    Keys({"minus"});
+    EXPECT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight}));
+
+    // Four times larger fits 1280 x 1024: 1104 x 464, centred on black.
+    Keys({"F11"});
+    EXPECT_TRUE(ShownAs(kTitle, {0, 0, kScreenWidth, kScreenHeight}));
+    const live::Geometry picture{88, 280, 4 * kWidth, 4 * kHeight};
+    live::Screenshot shot;
+    EXPECT_TRUE(live::WaitUntil([&] {
+        shot = live::Grab(*display_);
+        return shot.Valid() && shot.LitPixels(picture) > 4000;
+    })) << "no picture in full screen";
+    EXPECT_EQ(shot.LitPixels({0, 0, kScreenWidth, picture.y}), 0);
+    EXPECT_EQ(shot.LitPixels({0, picture.y + picture.height, kScreenWidth, kScreenHeight - 744}), 0);
+    EXPECT_EQ(shot.LitPixels({0, picture.y, picture.x, picture.height}), 0);
+    Keys({"F11"});
+    EXPECT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight}));
+
+    // A double-click goes full screen too; its second press drags nothing,
+    // and closing there saves the windowed position.
+    Xdo({"mousemove", "--sync", std::to_string(meter.x + 30), std::to_string(meter.y + 30), "click", "--repeat",
+         "2", "--delay", "80", "1"});
+    EXPECT_TRUE(ShownAs(kTitle, {0, 0, kScreenWidth, kScreenHeight}));
+    Keys({"ctrl+x"});
+    ASSERT_EQ(player->WaitForExit(), 0) << player->Errors();
+    EXPECT_EQ(Settings(), before);
+}
+
+}  // namespace
