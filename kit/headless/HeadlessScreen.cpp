@@ -262,7 +262,7 @@ void HeadlessScreen::Expose(BWindow* window) {
     DeliverExpose(window);
 }
 
-void HeadlessScreen::DeliverPointer(uint32 what, BPoint screenPoint, uint32 modifiers) {
+void HeadlessScreen::DeliverPointer(uint32 what, BPoint screenPoint, uint32 modifiers, int32 clicks) {
     BWindow* target = nullptr;
     uint32 buttons;
     {
@@ -279,19 +279,19 @@ void HeadlessScreen::DeliverPointer(uint32 what, BPoint screenPoint, uint32 modi
     }
     if (!target) return;
     if (what == B_MOUSE_DOWN)
-        DeliverMouseDown(target, screenPoint, buttons, modifiers);
+        DeliverMouseDown(target, screenPoint, buttons, modifiers, clicks);
     else if (what == B_MOUSE_UP)
         DeliverMouseUp(target, screenPoint, buttons, modifiers);
     else
         DeliverMouseMoved(target, screenPoint, buttons, modifiers);
 }
 
-void HeadlessScreen::MouseDown(BPoint screenPoint, uint32 buttons, uint32 modifiers) {
+void HeadlessScreen::MouseDown(BPoint screenPoint, uint32 buttons, uint32 modifiers, int32 clicks) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
         buttons_ |= buttons;
     }
-    DeliverPointer(B_MOUSE_DOWN, screenPoint, modifiers);
+    DeliverPointer(B_MOUSE_DOWN, screenPoint, modifiers, clicks);
 }
 
 void HeadlessScreen::MouseUp(BPoint screenPoint, uint32 buttonsLeft, uint32 modifiers) {

@@ -103,8 +103,9 @@ public:
     static void Expose(BWindow* window);
 
     // Input. Pointer events go to the window under the point, or to the one
-    // that took the press while buttons are held.
-    void MouseDown(BPoint screenPoint, uint32 buttons, uint32 modifiers = 0);
+    // that took the press while buttons are held. `clicks` counts the
+    // presses of a double (2) or triple click.
+    void MouseDown(BPoint screenPoint, uint32 buttons, uint32 modifiers = 0, int32 clicks = 1);
     void MouseUp(BPoint screenPoint, uint32 buttonsLeft = 0, uint32 modifiers = 0);
     void MouseMoved(BPoint screenPoint, uint32 modifiers = 0);
     // A key press (down and up) delivered to `window`.
@@ -128,7 +129,7 @@ private:
         int32 presents;
     };
     WindowState* Find(BWindow* window);
-    void DeliverPointer(uint32 what, BPoint screenPoint, uint32 modifiers);
+    void DeliverPointer(uint32 what, BPoint screenPoint, uint32 modifiers, int32 clicks = 1);
 
     std::mutex mutex_;
     const Clock clock_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/interface/ControlLook.h"
+#include "kit/interface/TextField.h"
 
 inline namespace pyrewick_kit {
 
@@ -57,12 +58,17 @@ int32 Pack(int32 red, int32 green, int32 blue) {
 namespace kit {
 
 // One of the three number fields: its label, then a box with the digits.
-// It edits one component of its parent colour control.
-class ColorField : public BView {
+// It edits one component of its parent colour control: the level is taken
+// on Enter or when the focus leaves, clamped to 0..255; the up and down
+// arrows step it at once.
+class ColorField : public TextField {
 public:
     ColorField(BRect frame, int32 component)
-        : BView(frame, kFieldNames[component], B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE),
-          component_(component) {}
+        : TextField(frame, kFieldNames[component], B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE),
+          component_(component) {
+        SetMaxBytes(kMaxDigits);
+        SetText("0");
+    }
 
     void AttachedToWindow() override {
         look::AdoptParentColors(this);
@@ -70,73 +76,42 @@ public:
     }
 
     void Draw(BRect updateRect) override {
-        (void)updateRect;
-        const FieldMetrics metrics = MeasureField(this);
         font_height height;
         GetFontHeight(&height);
-        const float baseline = 2 + std::ceil(height.ascent);
         SetHighColor(ui_color(B_CONTROL_TEXT_COLOR));
-        DrawString(kFieldLabels[component_], BPoint(0, baseline));
-        const BRect box(metrics.labelWidth, 0, Bounds().right, Bounds().bottom);
-        SetHighColor(IsFocus() ? ui_color(B_KEYBOARD_NAVIGATION_COLOR) : ui_color(B_CONTROL_BORDER_COLOR));
-        StrokeRect(box);
-        FillRect(box.InsetByCopy(1, 1), ui_color(B_CONTROL_BACKGROUND_COLOR));
-        const float textLeft = box.left + 1 + kBoxPadding;
-        SetHighColor(ui_color(B_CONTROL_TEXT_COLOR));
-        DrawString(text_.c_str(), BPoint(textLeft, baseline));
-        if (IsFocus()) {
-            const float caret = textLeft + std::ceil(StringWidth(text_.c_str()));
-            StrokeLine(BPoint(caret, 2), BPoint(caret, box.bottom - 2));
-        }
+        DrawString(kFieldLabels[component_], BPoint(0, 2 + std::ceil(height.ascent)));
+        TextField::Draw(updateRect);
     }
 
-    void MouseDown(BPoint where) override {
-        (void)where;
-        MakeFocus(true);
-    }
-
-    void MakeFocus(bool focus) override {
-        const bool had = IsFocus();
-        BView::MakeFocus(focus);
-        if (had == IsFocus()) return;
-        fresh_ = IsFocus();
-        Invalidate();
-    }
-
-    void KeyDown(const char* bytes, int32 numBytes) override {
-        if (numBytes != 1) return;
-        const char key = bytes[0];
-        if (key >= '0' && key <= '9') {
-            if (fresh_) text_.clear();
-            if (static_cast<int32>(text_.size()) < kMaxDigits) text_ += key;
-        } else if (key == B_BACKSPACE) {
-            if (fresh_) text_.clear();
-            if (!text_.empty()) text_.pop_back();
-        } else if (key == B_UP_ARROW || key == B_DOWN_ARROW) {
-            const int32 level = std::clamp(Level() + (key == B_UP_ARROW ? 1 : -1), 0, 255);
-            text_ = std::to_string(level);
-        } else {
-            return;
-        }
-        fresh_ = false;
-        if (Level() > 255) text_ = "255";
-        Invalidate();
-        static_cast<BColorControl*>(Parent())->FieldChanged(component_, Level());
-    }
-
-    // Shows `level` unless the digits being typed already mean it.
+    // Shows `level` unless the digits being edited already mean it.
     void ShowLevel(int32 level) {
-        if (!text_.empty() && Level() == level) return;
-        text_ = std::to_string(level);
-        Invalidate();
+        if (Level() == level && !Text().empty()) return;
+        SetText(std::to_string(level));
+    }
+
+protected:
+    BRect TextBox() const override {
+        return BRect(MeasureField(this).labelWidth, 0, Bounds().right, Bounds().bottom);
+    }
+    bool Accepts(char character) const override { return character >= '0' && character <= '9'; }
+
+    void Commit() override {
+        const int32 level = std::clamp(Level(), 0, 255);
+        SetText(std::to_string(level));
+        static_cast<BColorControl*>(Parent())->FieldChanged(component_, level);
+    }
+
+    bool OtherKey(char key) override {
+        if (key != B_UP_ARROW && key != B_DOWN_ARROW) return false;
+        SetText(std::to_string(std::clamp(Level() + (key == B_UP_ARROW ? 1 : -1), 0, 255)));
+        Commit();
+        return true;
     }
 
 private:
-    int32 Level() const { return text_.empty() ? 0 : std::stoi(text_); }
+    int32 Level() const { return Text().empty() ? 0 : std::stoi(Text()); }
 
     int32 component_;
-    std::string text_ = "0";
-    bool fresh_ = false;  // focus just came: the next digit replaces the text
 };
 
 }  // namespace kit

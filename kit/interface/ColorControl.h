@@ -6,8 +6,9 @@
 // from 0 at the left to 255 at the right; pressing a ramp and dragging along
 // it sets that component (all three for the gray ramp) to the level under
 // the pointer. Right of the ramps lie three number fields, "Red:", "Green:"
-// and "Blue:", that take digits, backspace and the up and down arrows while
-// they have the keyboard focus (a click or Tab gives it), and a swatch of
+// and "Blue:", text fields (kit/interface/TextField.h) for up to three
+// digits whose level is taken on Enter or when the focus leaves, clamped to
+// 0..255, and which the up and down arrows step at once; then a swatch of
 // the colour. Every change by the user sends the message; SetValue sends
 // nothing.
 //

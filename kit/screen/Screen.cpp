@@ -16,6 +16,8 @@ std::mutex gScreenLock;
 std::atomic<Screen*> gScreen{nullptr};
 bool gScreenUsed = false;
 std::atomic<ScreenMaker> gFallbackMaker{nullptr};
+std::mutex gClipboardLock;
+std::string gClipboard;
 
 // Held while the hook runs, so that replacing it waits for a call under way.
 std::mutex gFrameHookLock;
@@ -34,6 +36,16 @@ Screen* MakeFallbackScreen() {
 }
 
 }  // namespace
+
+std::string Screen::ClipboardText() {
+    std::lock_guard<std::mutex> guard(gClipboardLock);
+    return gClipboard;
+}
+
+void Screen::SetClipboardText(const std::string& text) {
+    std::lock_guard<std::mutex> guard(gClipboardLock);
+    gClipboard = text;
+}
 
 Screen& CurrentScreen() {
     Screen* screen = gScreen.load(std::memory_order_acquire);

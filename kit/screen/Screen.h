@@ -72,6 +72,11 @@ public:
     // Blocks the calling thread until then. Any thread.
     virtual int32 RunAlert(const AlertRequest& request) = 0;
 
+    // The desktop's clipboard, as text. Any thread. By default the
+    // process's own.
+    virtual std::string ClipboardText();
+    virtual void SetClipboardText(const std::string& text);
+
     // The pointer position in screen coordinates and the buttons held.
     virtual BPoint PointerPosition() = 0;
     virtual uint32 PointerButtons() = 0;

@@ -395,6 +395,28 @@ int32 SdlScreen::RunAlert(const AlertRequest& request) {
     }
 }
 
+// SDL's clipboard belongs to its video thread, the screen thread; it asks
+// the X server, so the caller waits for that round trip only.
+std::string SdlScreen::ClipboardText() {
+    auto answer = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> text = answer->get_future();
+    const bool posted = impl_->Post([answer] {
+        char* got = SDL_GetClipboardText();
+        answer->set_value(got ? got : "");
+        SDL_free(got);
+    });
+    if (!posted) return Screen::ClipboardText();
+    try {
+        return text.get();
+    } catch (const std::future_error&) {
+        return Screen::ClipboardText();
+    }
+}
+
+void SdlScreen::SetClipboardText(const std::string& text) {
+    if (!impl_->Post([text] { SDL_SetClipboardText(text.c_str()); })) Screen::SetClipboardText(text);
+}
+
 BPoint SdlScreen::PointerPosition() {
     std::lock_guard<std::mutex> guard(impl_->mutex);
     return impl_->pointer;

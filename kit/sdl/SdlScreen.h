@@ -93,6 +93,8 @@ public:
     void WindowActivated(BWindow* window) override;
     void Present(BWindow* window) override;
     int32 RunAlert(const AlertRequest& request) override;
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
     BPoint PointerPosition() override;
     uint32 PointerButtons() override;
 

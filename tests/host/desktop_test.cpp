@@ -77,8 +77,9 @@ protected:
     // the display window at `meter` and the preferences window at `prefs`.
     void WriteSettings(Point meter, Point prefs) {
         dir.WriteFile("one.levels", test::Bytes(72, 0));
-        const test::ProgramResult made = test::RunProgram(
-            {kProgram, "render", "--levels", dir.PathOf("one.levels"), "--settings-dir", dir.Path().string()});
+        const test::ProgramResult made =
+            test::RunProgram({kProgram, "render", "--levels", dir.PathOf("one.levels"), "--settings-dir",
+                              dir.Path().string()});
         ASSERT_EQ(made.status, 0) << made.err;
         test::Bytes image = test::ReadFile(dir.Path() / kSettings);
         ASSERT_EQ(image.size(), 181u);
@@ -103,8 +104,8 @@ protected:
         const std::string song = dir.PathOf("song.wav");
         std::string error;
         if (!std::filesystem::exists(song)) {
-            EXPECT_TRUE(host::WriteAudioFile(song, host::MakeDemoSong(60'000'000), SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                                             -1, &error))
+            EXPECT_TRUE(host::WriteAudioFile(song, host::MakeDemoSong(60'000'000),
+                                             SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1, &error))
                 << error;
         }
         std::vector<std::string> environment = display_->Environment();
@@ -122,7 +123,9 @@ protected:
     }
 
     // A click that moves nothing: it gives the window under it the keyboard.
-    void ClickAt(Point at) { Xdo({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"}); }
+    void ClickAt(Point at) {
+        Xdo({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+    }
 
     // Keys to the window with the keyboard focus, at a typist's pace.
     void Keys(const std::vector<std::string>& keys) {
@@ -159,7 +162,8 @@ private:
 
 std::map<Desktop, std::unique_ptr<live::VirtualDisplay>> DesktopTest::displays_;
 
-INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest, ::testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest, ::testing::Values(Desktop::Bare, Desktop::Openbox),
+                         DesktopName);
 
 TEST_P(DesktopTest, EveryWindowOpenedAndClosedLeavesTheSettingsByteForByteAtEveryZoom) {
     // Left of the preferences window, so that it stays in reach at zoom 3
@@ -175,7 +179,8 @@ TEST_P(DesktopTest, EveryWindowOpenedAndClosedLeavesTheSettingsByteForByteAtEver
         const Point inReach{meter.x + 10, meter.y + kHeight * zoom - 10};
         ClickAt(inReach);
         Keys({"ctrl+p"});
-        const auto window = live::WaitUntil([&] { return live::FindWindow(*display_, kPrefsTitle).has_value(); });
+        const auto window =
+            live::WaitUntil([&] { return live::FindWindow(*display_, kPrefsTitle).has_value(); });
         ASSERT_TRUE(window);
         auto geometry = live::WindowGeometry(*display_, *live::FindWindow(*display_, kPrefsTitle));
         ASSERT_TRUE(geometry);
@@ -183,8 +188,8 @@ TEST_P(DesktopTest, EveryWindowOpenedAndClosedLeavesTheSettingsByteForByteAtEver
             << "the content where it was left, whatever the decoration";
         // "Low Color" takes the focus fifteenth; its picker, Escape closes.
         ClickAt({prefs.x + geometry->width - 4, prefs.y + geometry->height - 4});
-        Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
-              "Tab", "space"});
+        Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
+              "Tab", "Tab", "space"});
         EXPECT_TRUE(live::WaitUntil([&] { return live::FindWindow(*display_, "Low Color").has_value(); }));
         Keys({"Escape"});
         EXPECT_TRUE(Gone("Low Color"));
@@ -280,8 +285,8 @@ TEST_P(DesktopTest, PlusAndMinusZoomAboutTheCentreAndF11FillsTheScreenWithoutCha
 
     // A double-click goes full screen too; its second press drags nothing,
     // and closing there saves the windowed position.
-    Xdo({"mousemove", "--sync", std::to_string(meter.x + 30), std::to_string(meter.y + 30), "click", "--repeat",
-         "2", "--delay", "80", "1"});
+    Xdo({"mousemove", "--sync", std::to_string(meter.x + 30), std::to_string(meter.y + 30), "click",
+         "--repeat", "2", "--delay", "80", "1"});
     EXPECT_TRUE(ShownAs(kTitle, {0, 0, kScreenWidth, kScreenHeight}));
     Keys({"ctrl+x"});
     ASSERT_EQ(player->WaitForExit(), 0) << player->Errors();

@@ -1,6 +1,6 @@
 // The colour control on the test screen: its packed value, its ramps of
 // 32 x 8 cells of side 5 clicked and dragged with injected pointer input,
-// its number fields typed into, and one message per change.
+// its number fields edited, and one message per change.
 #include "kit/interface/ColorControl.h"
 
 #include <gtest/gtest.h>
@@ -107,30 +107,76 @@ TEST_F(ColorControlTest, DraggingAlongARampSendsEveryChange) {
     EXPECT_EQ(sent, (std::vector<rgb_color>{{0, 0, at40, 255}, {0, 0, at80, 255}, {0, 0, 255, 255}}));
 }
 
-TEST_F(ColorControlTest, TheNumberFieldsTakeDigitsAndArrows) {
+TEST_F(ColorControlTest, ANumberFieldTakesItsLevelOnEnterOrWhenTheFocusLeavesClampedTo255) {
     Locked([&] { control->SetValue(make_color(255, 0, 0)); });
-    Click(Field("_green"), BPoint(30, 5));
-    EXPECT_EQ(Focus(), Field("_green"));
-    for (const char* key : {"1", "2", "8", "9"}) Type(key);  // three digits at most
+    const char enter[] = {B_ENTER, 0};
     const char backspace[] = {B_BACKSPACE, 0};
     const char up[] = {B_UP_ARROW, 0};
-    Type(backspace);
-    Type(up);
+    // The click leaves the caret after the "0"; Command+A selects it, so
+    // the digits replace it instead of joining it.
+    Click(Field("_green"), BPoint(30, 5));
+    EXPECT_EQ(Focus(), Field("_green"));
+    Type("a", B_COMMAND_KEY);
+    for (const char* key : {"2", "0", "0", "9"}) Type(key);  // three digits at most
+    EXPECT_TRUE(SentColors().empty()) << "nothing is taken while typing";
+    Type(enter);
+    EXPECT_EQ(SentColors(), (std::vector<rgb_color>{{255, 200, 0, 255}}));
+    // Tab selects the next field's text; leaving it takes the level.
     Type("\t");
     EXPECT_EQ(Focus(), Field("_blue"));
-    for (const char* key : {"3", "0", "0"}) Type(key);  // 300 is cut to 255
-    std::vector<uint8> greens, blues;
-    for (const rgb_color& color : SentColors()) {
-        EXPECT_EQ(color.red, 255);
-        greens.push_back(color.green);
-        blues.push_back(color.blue);
-    }
-    EXPECT_EQ(greens, (std::vector<uint8>{1, 12, 128, 12, 13, 13, 13, 13}));
-    EXPECT_EQ(blues, (std::vector<uint8>{0, 0, 0, 0, 0, 3, 30, 255}));
-    // A field given the focus again replaces its text with the first digit.
+    for (const char* key : {"3", "0", "0"}) Type(key);
+    Type("\t");
+    EXPECT_EQ(Color(), (rgb_color{255, 200, 255, 255})) << "300 is clamped";
+    // An emptied field stays empty while edited and counts as 0.
     Click(Field("_red"), BPoint(30, 5));
+    Type("a", B_COMMAND_KEY);
+    Type(backspace);
     Type("7");
-    EXPECT_EQ(Color(), (rgb_color{7, 13, 255, 255}));
+    Type(enter);
+    EXPECT_EQ(Color(), (rgb_color{7, 200, 255, 255}));
+    Type(up);
+    EXPECT_EQ(Color(), (rgb_color{8, 200, 255, 255})) << "the arrows step at once";
+}
+
+TEST_F(ColorControlTest, ANumberFieldEditsWithTheMouseTheArrowsAndTheClipboard) {
+    Locked([&] { control->SetValue(make_color(123, 0, 0)); });
+    const char enter[] = {B_ENTER, 0};
+    const char home[] = {B_HOME, 0};
+    const char end[] = {B_END, 0};
+    const char left[] = {B_LEFT_ARROW, 0};
+    const char right[] = {B_RIGHT_ARROW, 0};
+    const char del[] = {B_DELETE, 0};
+    BView* red = Field("_red");
+    float width = 0;
+    Locked([&] { width = red->Bounds().right; });
+    // A click far right puts the caret after "123"; Home, Shift+Right and
+    // a digit replace the "1".
+    Click(red, BPoint(width - 1, 5));
+    Type(home);
+    Type(right, B_SHIFT_KEY);
+    Type("9");
+    // End, Shift+Left twice and Delete leave "9".
+    Type(end);
+    Type(left, B_SHIFT_KEY);
+    Type(left, B_SHIFT_KEY);
+    Type(del);
+    Type(enter);
+    EXPECT_EQ(Color().red, 9);
+    // A drag across the text selects it all; so does a double-click.
+    Drag(red, BPoint(width - 1, 5), {BPoint(width / 2, 5)}, BPoint(1, 5));
+    Type("4");
+    Type(enter);
+    EXPECT_EQ(Color().red, 4);
+    test::Screen().MouseDown(ScreenPoint(red, BPoint(width - 1, 5)), B_PRIMARY_MOUSE_BUTTON, 0, 2);
+    test::Screen().MouseUp(ScreenPoint(red, BPoint(width - 1, 5)));
+    Idle();
+    Type("c", B_COMMAND_KEY);
+    // Pasted over the green field's selected text.
+    Click(Field("_green"), BPoint(width - 1, 5));
+    Type("a", B_COMMAND_KEY);
+    Type("v", B_COMMAND_KEY);
+    Type(enter);
+    EXPECT_EQ(Color(), (rgb_color{4, 4, 0, 255}));
 }
 
 }  // namespace
