@@ -111,7 +111,8 @@ void TextField::Draw(BRect updateRect) {
         return left + std::ceil(StringWidth(text.substr(0, static_cast<size_t>(position)).c_str()));
     };
     if (IsFocus() && editor_.HasSelection()) {
-        FillRect(BRect(xAt(editor_.SelectionStart()), box.top + 2, xAt(editor_.SelectionEnd()) - 1, box.bottom - 2),
+        FillRect(BRect(xAt(editor_.SelectionStart()), box.top + 2, xAt(editor_.SelectionEnd()) - 1,
+                       box.bottom - 2),
                  ui_color(B_MENU_SELECTED_BACKGROUND_COLOR));
     }
     SetHighColor(ui_color(B_CONTROL_TEXT_COLOR));

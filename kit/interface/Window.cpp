@@ -206,7 +206,10 @@ void BWindow::ScreenResizedWindow(float width, float height) {
     frame_.right = frame_.left + width;
     frame_.bottom = frame_.top + height;
     ResizeContent();
-    if (top_) top_->ResizeTo(width, height);
+    if (top_) {
+        top_->ResizeTo(width, height);
+        top_->Invalidate();
+    }
     FrameResized(width, height);
 }
 

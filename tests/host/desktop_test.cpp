@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -291,6 +292,79 @@ TEST_P(DesktopTest, PlusAndMinusZoomAboutTheCentreAndF11FillsTheScreenWithoutCha
     Keys({"ctrl+x"});
     ASSERT_EQ(player->WaitForExit(), 0) << player->Errors();
     EXPECT_EQ(Settings(), before);
+}
+
+TEST_P(DesktopTest, DigitsTypedIntoAPickersFieldReachTheSavedColour) {
+    const Point meter{700, 700};
+    const Point prefs{101, 120};
+    WriteSettings(meter, prefs);
+    auto player = Start(1);
+    ASSERT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << player->Errors();
+    ClickAt({meter.x + 30, meter.y + 30});
+    Keys({"ctrl+p"});
+    ASSERT_TRUE(live::WaitUntil([&] { return live::FindWindow(*display_, kPrefsTitle).has_value(); }));
+    ClickAt({prefs.x + 380, prefs.y + 240});
+    Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
+          "Tab", "space"});
+    ASSERT_TRUE(live::WaitUntil([&] { return live::FindWindow(*display_, "Low Color").has_value(); }));
+    // Tab gives the "Red:" field the keyboard with its text selected.
+    Keys({"Tab"});
+    Xdo({"type", "--delay", "60", "200"});
+    Keys({"Return", "Escape"});
+    EXPECT_TRUE(Gone("Low Color"));
+    ClickAt({meter.x + 30, meter.y + 30});
+    Keys({"ctrl+x"});
+    ASSERT_EQ(player->WaitForExit(), 0) << player->Errors();
+    // The selected mode's record: its low colour, blue, green, red, alpha.
+    const test::Bytes saved = Settings();
+    ASSERT_EQ(saved.size(), 181u);
+    int32_t mode = 0;
+    std::memcpy(&mode, saved.data() + 17, sizeof mode);
+    ASSERT_TRUE(mode >= 0 && mode < 4);
+    const size_t lowColor = 21 + 40 * static_cast<size_t>(mode) + 20;
+    EXPECT_EQ(saved[lowColor + 2], 200);
+}
+
+TEST_P(DesktopTest, ThePreferencesWindowResizesWithItsControlsInPlaceButNotBelowItsPreferredSize) {
+    const Point meter{700, 700};
+    const Point prefs{101, 120};
+    WriteSettings(meter, prefs);
+    auto player = Start(1);
+    ASSERT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << player->Errors();
+    ClickAt({meter.x + 30, meter.y + 30});
+    Keys({"ctrl+p"});
+    ASSERT_TRUE(live::WaitUntil([&] { return live::FindWindow(*display_, kPrefsTitle).has_value(); }));
+    const auto window = live::FindWindow(*display_, kPrefsTitle);
+    ASSERT_TRUE(window);
+    const auto opened = live::WindowGeometry(*display_, *window);
+    ASSERT_TRUE(opened);
+    const live::Geometry panel{prefs.x, prefs.y, opened->width, opened->height};
+    ASSERT_TRUE(ShownAs(kPrefsTitle, panel));
+    const auto pixels = [&](const live::Geometry& area) {
+        const live::Screenshot shot = live::Grab(*display_);
+        std::vector<uint32_t> words;
+        for (int y = area.y; y < area.y + area.height; ++y)
+            for (int x = area.x; x < area.x + area.width; ++x) words.push_back(shot.At(x, y));
+        return words;
+    };
+    const std::vector<uint32_t> before = pixels(panel);
+
+    Xdo({"windowsize", *window, std::to_string(panel.width + 200), std::to_string(panel.height + 150)});
+    EXPECT_TRUE(ShownAs(kPrefsTitle, {prefs.x, prefs.y, panel.width + 200, panel.height + 150}));
+    // The controls where they were; the panel's colour in the new part.
+    std::vector<uint32_t> grown;
+    EXPECT_TRUE(live::WaitUntil([&] {
+        grown = pixels(panel);
+        return grown == before;
+    })) << "the controls moved";
+    const std::vector<uint32_t> beside = pixels({prefs.x + panel.width, prefs.y, 200, panel.height + 150});
+    EXPECT_EQ(std::count(beside.begin(), beside.end(), before.back()), static_cast<long>(beside.size()));
+
+    Xdo({"windowsize", *window, "100", "80"});
+    EXPECT_TRUE(ShownAs(kPrefsTitle, panel)) << "never below its preferred size";
+    ClickAt({meter.x + 30, meter.y + 30});
+    Keys({"ctrl+x"});
+    EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
 }
 
 }  // namespace
