@@ -25,7 +25,8 @@ void ScaledCopy(benchmark::State& state, int32 zoom, int32 surfaceWidth, int32 s
     uint32* origin = surface.data() + static_cast<size_t>(originY) * static_cast<size_t>(surfaceWidth) +
                      static_cast<size_t>(originX);
     for (auto _ : state) {
-        kit::ZoomNearest(content.data(), kWidth, kHeight, kWidth, zoom, origin, static_cast<size_t>(surfaceWidth));
+        kit::ZoomNearest(content.data(), kWidth, kHeight, kWidth, zoom, origin,
+                         static_cast<size_t>(surfaceWidth));
         benchmark::DoNotOptimize(surface.data());
         benchmark::ClobberMemory();
     }

@@ -336,6 +336,16 @@ void HeadlessScreen::SetAlertsEcho(bool echo) {
     alertsEcho_ = echo;
 }
 
+bool HeadlessScreen::AlertsAsWindows() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return alertsAsWindows_;
+}
+
+void HeadlessScreen::SetAlertsAsWindows(bool windows) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    alertsAsWindows_ = windows;
+}
+
 }  // namespace kit
 
 }  // namespace pyrewick_kit

@@ -53,6 +53,7 @@ public:
     void WindowActivated(BWindow* window) override;
     void Present(BWindow* window) override;
     void BitmapDrawn(BWindow* window, const BBitmap* bitmap) override;
+    bool AlertsAsWindows() override;
     int32 RunAlert(const AlertRequest& request) override;
     BPoint PointerPosition() override;
     uint32 PointerButtons() override;
@@ -120,6 +121,9 @@ public:
     void SetAlertAnswer(int32 button);
     // When false, alerts are not written to standard error.
     void SetAlertsEcho(bool echo);
+    // Shows the alerts to come as kit windows, which tests read and press
+    // like any window, instead of answering them.
+    void SetAlertsAsWindows(bool windows);
 
 private:
     struct WindowState {
@@ -142,6 +146,7 @@ private:
     uint32 buttons_ = 0;
     std::function<void(BWindow*, const BBitmap*)> bitmapObserver_;
     std::vector<AlertRequest> alerts_;
+    bool alertsAsWindows_ = false;
     int32 alertAnswer_ = 0;
     bool alertsEcho_ = true;
 };

@@ -1,5 +1,6 @@
 #include "kit/interface/Alert.h"
 
+#include "kit/interface/AlertWindow.h"
 #include "kit/screen/Screen.h"
 
 inline namespace pyrewick_kit {
@@ -19,7 +20,9 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 }
 
 int32 BAlert::Go() {
-    const int32 choice = kit::CurrentScreen().RunAlert({title_, text_, buttons_, type_});
+    const kit::AlertRequest request{title_, text_, buttons_, type_};
+    kit::Screen& screen = kit::CurrentScreen();
+    const int32 choice = screen.AlertsAsWindows() ? kit::RunAlertWindow(request) : screen.RunAlert(request);
     delete this;
     return choice;
 }

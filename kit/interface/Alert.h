@@ -20,9 +20,10 @@ public:
     BAlert(const char* title, const char* text, const char* button0, const char* button1, const char* button2,
            button_width width, button_spacing spacing, alert_type type);
 
-    // Shows the alert and blocks until it is dismissed; returns the index of
-    // the button chosen. Deletes the alert, which must have been made with
-    // new. Any thread.
+    // Shows the alert (in a kit window, kit/interface/AlertWindow.h, where
+    // the screen shows alerts as windows) and blocks until it is dismissed;
+    // returns the index of the button chosen. Deletes the alert, which must
+    // have been made with new. Any thread.
     int32 Go();
 
     const std::string& Title() const { return title_; }

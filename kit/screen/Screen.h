@@ -68,8 +68,12 @@ public:
         (void)bitmap;
     }
 
-    // Shows a modal alert and returns the index of the button chosen.
-    // Blocks the calling thread until then. Any thread.
+    // True when alerts are shown as kit windows on this screen (BAlert
+    // then draws them); otherwise RunAlert answers them. Any thread.
+    virtual bool AlertsAsWindows() { return true; }
+    // Answers an alert that is not shown as a window (a test screen's
+    // answer, a line on standard error): the index of the button chosen.
+    // Any thread.
     virtual int32 RunAlert(const AlertRequest& request) = 0;
 
     // The desktop's clipboard, as text. Any thread. By default the

@@ -6,8 +6,8 @@
 // display counts as not on it. A resizable window never gets smaller than
 // it opened, and its size is whole content pixels at its zoom. Keys
 // give their unshifted character (letters follow Shift); no text input
-// methods. Alerts are SDL's message boxes and hold up the screen thread
-// while they are open.
+// methods. Alerts are kit windows (kit/interface/AlertWindow.h); after
+// Shutdown they go to standard error.
 // Depends on: SDL2 (video, events), Xlib (where the pointer is), the kit's
 // core. Prefers the X11 video driver, since windows must be placed and
 // dragged, which a native Wayland session does not allow; paints through
@@ -25,7 +25,7 @@
 //  [x] mouse buttons, motion (also outside a window while a button is held),
 //      keys with modifiers (Ctrl or Alt is B_COMMAND_KEY), close requests,
 //      activation
-//  [x] modal alerts
+//  [x] alerts as kit windows
 //  [x] the real clock; no busy waiting: on X11 the screen thread sleeps in
 //      poll() on the display connection and an event descriptor, elsewhere
 //      in SDL_WaitEvent, woken by a user event
@@ -40,7 +40,6 @@
 #include <cstdlib>
 #include <future>
 
-#include "kit/interface/Alert.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 #include "kit/sdl/SdlScreenImpl.h"
@@ -74,17 +73,6 @@ bool HaveDisplay() {
         if (value && value[0]) return true;
     }
     return false;
-}
-
-SDL_MessageBoxFlags AlertFlags(int32 type) {
-    switch (type) {
-        case B_STOP_ALERT:
-            return SDL_MESSAGEBOX_ERROR;
-        case B_WARNING_ALERT:
-            return SDL_MESSAGEBOX_WARNING;
-        default:
-            return SDL_MESSAGEBOX_INFORMATION;
-    }
 }
 
 int32 EchoAlert(const AlertRequest& request) {
@@ -227,26 +215,6 @@ void SdlScreen::Impl::RunCommands() {
     for (auto& command : batch) command();
 }
 
-int32 SdlScreen::Impl::ShowAlert(const AlertRequest& request) {
-    std::vector<SDL_MessageBoxButtonData> choices;
-    const int count = static_cast<int>(request.buttons.size());
-    for (int i = 0; i < count; ++i) {
-        Uint32 flags = 0;
-        if (i == count - 1) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        choices.push_back({flags, i, request.buttons[static_cast<size_t>(i)].c_str()});
-    }
-    SDL_MessageBoxData data{};
-    data.flags = static_cast<Uint32>(AlertFlags(request.type)) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.title = request.title.c_str();
-    data.message = request.text.c_str();
-    data.numbuttons = count;
-    data.buttons = choices.data();
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) return EchoAlert(request);
-    return chosen < 0 ? 0 : chosen;
-}
-
 void SdlScreen::Shutdown() {
     if (!impl_->thread.joinable()) return;
     impl_->Post([core = impl_.get()] { core->quitting = true; });
@@ -382,17 +350,14 @@ void SdlScreen::Present(BWindow* window) {
     if (queue) impl_->Post([core = impl_.get(), record] { core->TakeStaged(*record); });
 }
 
+bool SdlScreen::AlertsAsWindows() {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    return impl_->accepting;
+}
+
+// Once the screen is shut down, alerts go to standard error.
 int32 SdlScreen::RunAlert(const AlertRequest& request) {
-    auto answer = std::make_shared<std::promise<int32>>();
-    std::future<int32> chosen = answer->get_future();
-    if (!impl_->Post([core = impl_.get(), answer, request] { answer->set_value(core->ShowAlert(request)); }))
-        return EchoAlert(request);
-    try {
-        return chosen.get();
-    } catch (const std::future_error&) {
-        // The screen shut down before it showed the alert.
-        return EchoAlert(request);
-    }
+    return EchoAlert(request);
 }
 
 // SDL's clipboard belongs to its video thread, the screen thread; it asks

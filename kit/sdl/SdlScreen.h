@@ -56,7 +56,7 @@ public:
     // Closes every window still open on the display, ends the screen thread
     // and SDL's video. Afterwards the hooks do nothing and alerts go to
     // standard error. Call once, after the windows have quit, from the thread
-    // that installed the screen; an alert still open is waited for.
+    // that installed the screen.
     void Shutdown();
 
     // True while `window` is shown and can be seen: mapped, not minimised
@@ -92,6 +92,7 @@ public:
     void WindowFrameChanged(BWindow* window, BRect frame) override;
     void WindowActivated(BWindow* window) override;
     void Present(BWindow* window) override;
+    bool AlertsAsWindows() override;
     int32 RunAlert(const AlertRequest& request) override;
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& text) override;

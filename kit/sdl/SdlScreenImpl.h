@@ -146,7 +146,6 @@ struct SdlScreen::Impl {
     // The window's record, with its frame set to *frame when given; null
     // for a window the screen does not know. Any thread.
     std::shared_ptr<SdlWindow> Lookup(BWindow* window, const BRect* frame = nullptr);
-    int32 ShowAlert(const AlertRequest& request);
 
     // SdlWindow.cpp: windows on the display. Screen thread.
     void ReadDisplays();

@@ -5,12 +5,14 @@
 // settings file comes back byte for byte when nothing was moved.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +103,7 @@ protected:
     }
 
     // Plays a minute of the demo song, longer than any test here.
-    std::unique_ptr<live::Program> Start(int zoom) {
+    std::unique_ptr<live::Program> Start(int zoom, bool terminal = false) {
         const std::string song = dir.PathOf("song.wav");
         std::string error;
         if (!std::filesystem::exists(song)) {
@@ -114,7 +116,7 @@ protected:
         return std::make_unique<live::Program>(
             std::vector<std::string>{kProgram, "play", song, "--settings-dir", dir.Path().string(), "--zoom",
                                      std::to_string(zoom)},
-            environment);
+            environment, terminal);
     }
 
     void Xdo(const std::vector<std::string>& commands) {
@@ -364,6 +366,42 @@ TEST_P(DesktopTest, ThePreferencesWindowResizesWithItsControlsInPlaceButNotBelow
     EXPECT_TRUE(ShownAs(kPrefsTitle, panel)) << "never below its preferred size";
     ClickAt({meter.x + 30, meter.y + 30});
     Keys({"ctrl+x"});
+    EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
+}
+
+TEST_P(DesktopTest, TheAboutBoxIsAWindowLikeTheOthersThatItsOKButtonCloses) {
+    const Point meter{700, 700};
+    WriteSettings(meter, {101, 120});
+    auto player = Start(1, true);
+    ASSERT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << player->Errors();
+    ASSERT_TRUE(live::WaitUntil([&] { return player->Errors().find("q quits") != std::string::npos; }));
+    ASSERT_EQ(write(player->Terminal(), "a", 1), 1);
+    std::optional<live::Geometry> about;
+    ASSERT_TRUE(live::WaitUntil([&] {
+        const auto window = live::FindWindow(*display_, "Pyrewick About");
+        about = window ? live::WindowGeometry(*display_, *window) : std::nullopt;
+        return about.has_value() && about->width > 0;
+    }));
+    // Centred on the screen; the panel's light grey with dark text.
+    EXPECT_NEAR(about->x + about->width / 2, kScreenWidth / 2, 2);
+    EXPECT_NEAR(about->y + about->height / 2, kScreenHeight / 2, 2);
+    const live::Screenshot shot = live::Grab(*display_);
+    ASSERT_TRUE(shot.Valid());
+    int light = 0;
+    int dark = 0;
+    for (int y = about->y; y < about->y + about->height; ++y) {
+        for (int x = about->x; x < about->x + about->width; ++x) {
+            const uint32_t green = (shot.At(x, y) >> 8) & 0xFF;
+            light += green > 180;
+            dark += green < 80;
+        }
+    }
+    EXPECT_GT(light, about->width * about->height / 2);
+    EXPECT_GT(dark, 100) << "no text";
+    // OK sits at the bottom right, inside the margin.
+    ClickAt({about->x + about->width - 30, about->y + about->height - 20});
+    EXPECT_TRUE(Gone("Pyrewick About"));
+    ASSERT_EQ(write(player->Terminal(), "q", 1), 1);
     EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
 }
 

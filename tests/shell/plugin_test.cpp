@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,7 +17,9 @@
 #include "host/addon/PluginHost.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Looper.h"
+#include "kit/interface/AlertWindow.h"
 #include "kit/interface/Bitmap.h"
+#include "kit/interface/View.h"
 #include "kit/interface/Window.h"
 #include "kit/screen/Screen.h"
 #include "tests/support/AddOn.h"
@@ -171,6 +174,28 @@ TEST_F(PluginLife, AboutShowsTheNameTheMMXLineAndTheVersion) {
     const std::string mmx = text.substr(name.size(), text.find("\n\n Version ", name.size()) - name.size());
     EXPECT_TRUE(mmx == " MMX Detected " || mmx == "MMX *NOT* Detected") << mmx;
     EXPECT_EQ(text.substr(name.size() + mmx.size()), "\n\n Version " PYREWICK_VERSION);
+}
+
+TEST_F(PluginLife, AboutIsAKitWindowThatWaitsForItsOKButton) {
+    test::Screen().SetAlertsAsWindows(true);
+    std::future<bool> shown = std::async(std::launch::async, [this] { return plugin->About(false); });
+    BWindow* about = nullptr;
+    for (int tries = 0; tries < 200 && !(about = test::Screen().FindWindow("Pyrewick About")); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::Screen().SetAlertsAsWindows(false);
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(kit::HeadlessScreen::WaitUntilIdle(about));
+    ASSERT_TRUE(about->Lock());
+    EXPECT_EQ(kit::AlertWindowText(about).rfind("\n\nP Y R E   W I C K\n\n The spectrum is ablaze\n\n", 0),
+              0u);
+    const BView* ok = about->FindView("_alert_button_0");
+    ASSERT_NE(ok, nullptr);
+    const BPoint centre = ok->ConvertToScreen(BPoint(10, 5));
+    about->Unlock();
+    EXPECT_EQ(shown.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "About waits";
+    test::Screen().MouseDown(centre, B_PRIMARY_MOUSE_BUTTON);
+    test::Screen().MouseUp(centre);
+    EXPECT_TRUE(shown.get());
 }
 
 TEST_F(PluginLife, TheWindowOpensWhereItWasLeft) {

@@ -368,7 +368,7 @@ TEST_F(LiveTest, InATerminalSingleKeysWorkAndCtrlCPutsTheTerminalBack) {
 
     ASSERT_EQ(write(player->Terminal(), "p", 1), 1);
     EXPECT_TRUE(Shown(kPrefsTitle)) << "p opens the preferences";
-    // a shows the About box, a message box of its own; Return dismisses it.
+    // a shows the About box, a kit window of its own; Return presses OK.
     ASSERT_EQ(write(player->Terminal(), "a", 1), 1);
     std::optional<std::string> about;
     ASSERT_TRUE(
