@@ -49,7 +49,8 @@ public:
         GetFontHeight(&height);
         SetHighColor(ui_color(B_PANEL_TEXT_COLOR));
         for (size_t i = 0; i < lines_.size(); ++i)
-            DrawString(lines_[i].c_str(), BPoint(0, static_cast<float>(i) * lineHeight_ + std::ceil(height.ascent)));
+            DrawString(lines_[i].c_str(),
+                       BPoint(0, static_cast<float>(i) * lineHeight_ + std::ceil(height.ascent)));
     }
 
 private:
@@ -61,7 +62,8 @@ private:
 class AlertWindow : public BWindow {
 public:
     AlertWindow(BRect frame, const AlertRequest& request, std::shared_ptr<std::promise<int32>> answer)
-        : BWindow(frame, request.title.c_str(), B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, kAlertWindowFlags),
+        : BWindow(frame, request.title.c_str(), B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+                  kAlertWindowFlags),
           answer_(std::move(answer)) {}
 
     ~AlertWindow() override { Answer(0); }
@@ -101,11 +103,12 @@ BView* BuildPanel(const AlertRequest& request, BPoint* size) {
     const float lineHeight = std::ceil(height.ascent + height.descent + height.leading);
     const std::vector<std::string> lines = Lines(request.text);
     float textWidth = 0;
-    for (const std::string& line : lines) textWidth = std::max(textWidth, std::ceil(panel->StringWidth(line.c_str())));
+    for (const std::string& line : lines)
+        textWidth = std::max(textWidth, std::ceil(panel->StringWidth(line.c_str())));
     const float textHeight = lineHeight * static_cast<float>(lines.size());
-    panel->AddChild(new AlertText(BRect(kMargin, kMargin, kMargin + std::max(1.0f, textWidth) - 1,
-                                        kMargin + textHeight - 1),
-                                  request.text, lineHeight));
+    panel->AddChild(new AlertText(
+        BRect(kMargin, kMargin, kMargin + std::max(1.0f, textWidth) - 1, kMargin + textHeight - 1),
+        request.text, lineHeight));
 
     std::vector<BButton*> buttons;
     float rowWidth = 0;

@@ -1,13 +1,14 @@
 // Alerts as kit windows on the test screen: the window shows the title,
 // the text and the buttons; a click on a button, Enter (the last button)
 // or the close box ends Go() with that button's index.
+#include "kit/interface/AlertWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
 #include <string>
 
 #include "kit/interface/Alert.h"
-#include "kit/interface/AlertWindow.h"
 #include "kit/interface/View.h"
 #include "kit/interface/Window.h"
 #include "kit/screen/Input.h"

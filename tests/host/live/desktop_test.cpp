@@ -82,7 +82,7 @@ protected:
         dir.WriteFile("one.levels", test::Bytes(72, 0));
         const test::ProgramResult made =
             test::RunProgram({kProgram, "render", "--levels", dir.PathOf("one.levels"), "--settings-dir",
-                              dir.Path().string()});
+                              dir.Path().string(), "-y", "-o", dir.PathOf("one.png")});
         ASSERT_EQ(made.status, 0) << made.err;
         test::Bytes image = test::ReadFile(dir.Path() / kSettings);
         ASSERT_EQ(image.size(), 181u);
