@@ -177,7 +177,7 @@ inline std::optional<std::string> FindWindow(const VirtualDisplay& display, cons
 }
 
 // A window titled `title` anywhere in the window tree, shown or not, as
-// xwininfo lists it (xdotool overlooks SDL's message boxes).
+// xwininfo lists it.
 inline std::optional<std::string> FindInTree(const VirtualDisplay& display, const std::string& title) {
     auto tree = Tool(display, {"xwininfo", "-root", "-tree"});
     const std::string quoted = "\"" + title + "\"";
