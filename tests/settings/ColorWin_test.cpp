@@ -118,8 +118,16 @@ TEST_F(ColorWinTest, OtherMessagesAreNotForwarded) {
     EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(ColorWinTest, ItsCloseBoxTellsTheParentOnce) {
-    kit::DeliverCloseRequest(picker);
+// Escape does what the close box does.
+class ColorWinClosing : public ColorWinTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ColorWinClosing, ItsCloseBoxOrEscapeTellsTheParentOnce) {
+    const char escape[] = {B_ESCAPE, 0};
+    if (GetParam()) {
+        kit::HeadlessScreen::KeyPress(picker, escape);
+    } else {
+        kit::DeliverCloseRequest(picker);
+    }
     ASSERT_TRUE(prefs_test::WaitFor([&] { return prefs_test::Gone(picker); }));
     prefs_test::Idle(parent);
     const std::vector<BMessage> sent = parent->Take();
@@ -127,6 +135,8 @@ TEST_F(ColorWinTest, ItsCloseBoxTellsTheParentOnce) {
     EXPECT_EQ(sent[0].what, kLowColorClosedMessage);
     EXPECT_TRUE(sent[0].IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseBoxAndEscape, ColorWinClosing, ::testing::Bool());
 
 TEST_F(ColorWinTest, QuitFromAnotherThreadTellsTheParentToo) {
     ASSERT_TRUE(picker->Lock());

@@ -296,6 +296,24 @@ TEST_P(DesktopTest, PlusAndMinusZoomAboutTheCentreAndF11FillsTheScreenWithoutCha
     EXPECT_EQ(Settings(), before);
 }
 
+TEST_P(DesktopTest, ALiveZoomIsAMoveThatIsSavedWhileTheZoomItselfIsNot) {
+    const Point meter{350, 350};
+    WriteSettings(meter, {101, 120});
+    auto player = Start(1);
+    ASSERT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << player->Errors();
+    ClickAt({meter.x + 30, meter.y + 30});
+    Keys({"plus"});
+    ASSERT_TRUE(ShownAs(kTitle, {212, 292, 2 * kWidth, 2 * kHeight}));
+    Keys({"ctrl+x"});
+    ASSERT_EQ(player->WaitForExit(), 0) << player->Errors();
+    EXPECT_EQ(SavedPosition(0), (Point{212, 292}));
+    player = Start(1);
+    EXPECT_TRUE(ShownAs(kTitle, {212, 292, kWidth, kHeight})) << "opens at zoom 1 where it was left";
+    ClickAt({212 + 30, 292 + 30});
+    Keys({"ctrl+x"});
+    EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
+}
+
 TEST_P(DesktopTest, DigitsTypedIntoAPickersFieldReachTheSavedColour) {
     const Point meter{700, 700};
     const Point prefs{101, 120};
