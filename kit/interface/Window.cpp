@@ -202,7 +202,12 @@ void BWindow::ScreenMovedWindow(BPoint leftTop) {
 }
 
 void BWindow::ScreenResizedWindow(float width, float height) {
-    if (width == frame_.Width() && height == frame_.Height()) return;
+    if (SetSize(width, height)) FrameResized(width, height);
+}
+
+// A new size means new, empty content: every view draws again.
+bool BWindow::SetSize(float width, float height) {
+    if (width == frame_.Width() && height == frame_.Height()) return false;
     frame_.right = frame_.left + width;
     frame_.bottom = frame_.top + height;
     ResizeContent();
@@ -210,7 +215,7 @@ void BWindow::ScreenResizedWindow(float width, float height) {
         top_->ResizeTo(width, height);
         top_->Invalidate();
     }
-    FrameResized(width, height);
+    return true;
 }
 
 BPoint BWindow::WindowToScreen(BPoint point) const {
@@ -232,11 +237,7 @@ void BWindow::SetContentPlacement(int32 scale, const BPoint* pinnedOrigin) {
 }
 
 void BWindow::ResizeTo(float width, float height) {
-    if (width == frame_.Width() && height == frame_.Height()) return;
-    frame_.right = frame_.left + width;
-    frame_.bottom = frame_.top + height;
-    ResizeContent();
-    if (top_) top_->ResizeTo(width, height);
+    if (!SetSize(width, height)) return;
     kit::CurrentScreen().WindowFrameChanged(this, frame_);
     FrameResized(width, height);
 }

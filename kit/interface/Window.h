@@ -142,6 +142,7 @@ private:
     void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
               uint32 workspace);
     void ResizeContent();
+    bool SetSize(float width, float height);
     void HandlePulse();
     void HandleMouse(BMessage* message);
     void HandleKey(BMessage* message);

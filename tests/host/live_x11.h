@@ -157,6 +157,17 @@ inline std::optional<std::string> Tool(const VirtualDisplay& display, const std:
     return result.out;
 }
 
+// A point on the screen, in pixels.
+struct Point {
+    int x;
+    int y;
+    bool operator==(const Point&) const = default;
+};
+
+inline void PrintTo(const Point& p, std::ostream* out) {
+    *out << "(" << p.x << ", " << p.y << ")";
+}
+
 struct Geometry {
     int x = 0;
     int y = 0;

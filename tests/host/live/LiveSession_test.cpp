@@ -30,15 +30,7 @@ constexpr const char* kPrefsTitle = "Pyre Wick Preferences";
 constexpr int kWidth = 276;
 constexpr int kHeight = 116;
 
-struct Point {
-    int x;
-    int y;
-    bool operator==(const Point&) const = default;
-};
-
-void PrintTo(const Point& p, std::ostream* out) {
-    *out << "(" << p.x << ", " << p.y << ")";
-}
+using live::Point;
 
 class LiveTest : public ::testing::Test {
 protected:
