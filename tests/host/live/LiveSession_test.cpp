@@ -282,6 +282,14 @@ TEST_F(LiveTest, ZoomDrawsItLargerAtTheSavedPositionAndDragsByThePointersMotion)
     auto player = Start({"play"}, at, 2);
     Drag({300, 200}, {341, 259});
     EXPECT_TRUE(WindowAt({141, 119}, 2));
+    // The menu, twice as large too, opens at the pointer.
+    Xdo({"mousemove", "400", "300", "click", "3"});
+    const auto menu = Shown(kMenuTitle);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->x, 400);
+    EXPECT_EQ(menu->y, 300);
+    Xdo({"key", "Escape"});
+    EXPECT_TRUE(live::WaitUntil([&] { return !live::FindWindow(*display_, kMenuTitle); }));
     Xdo({"key", "ctrl+x"});
     EXPECT_EQ(player->WaitForExit(), 0);
     EXPECT_EQ(SavedPosition(), (Point{141, 119}));

@@ -286,6 +286,16 @@ TEST_P(DesktopTest, PlusAndMinusZoomAboutTheCentreAndF11FillsTheScreenWithoutCha
     EXPECT_EQ(shot.LitPixels({0, 0, kScreenWidth, picture.y}), 0);
     EXPECT_EQ(shot.LitPixels({0, picture.y + picture.height, kScreenWidth, kScreenHeight - 744}), 0);
     EXPECT_EQ(shot.LitPixels({0, picture.y, picture.x, picture.height}), 0);
+    // The menu still opens at the pointer; Escape closes it.
+    Xdo({"mousemove", "--sync", "600", "500", "click", "3"});
+    std::optional<live::Geometry> menu;
+    EXPECT_TRUE(live::WaitUntil([&] {
+        const auto window = live::FindWindow(*display_, "SpectrumMenu");
+        menu = window ? live::WindowGeometry(*display_, *window) : std::nullopt;
+        return menu && menu->x == 600 && menu->y == 500;
+    }));
+    Keys({"Escape"});
+    EXPECT_TRUE(Gone("SpectrumMenu"));
     Keys({"F11"});
     EXPECT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight}));
 
