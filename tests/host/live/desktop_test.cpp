@@ -35,6 +35,11 @@ constexpr int kHeight = 116;
 
 using live::Point;
 
+// True while the pointer the X server on `display` shows has a visible
+// pixel; nullopt when the server cannot be asked. At the end of the file,
+// away from the names Xlib's headers define.
+std::optional<bool> PointerShown(const std::string& display);
+
 enum class Desktop { Bare, Openbox };
 
 std::string DesktopName(const ::testing::TestParamInfo<Desktop>& info) {
@@ -299,6 +304,16 @@ TEST_P(DesktopTest, PlusAndMinusZoomAboutTheCentreAndF11FillsTheScreenWithoutCha
     Keys({"F11"});
     EXPECT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight}));
 
+    // In full screen the pointer hides once it has rested two seconds, and
+    // comes back when it moves.
+    Keys({"F11"});
+    Xdo({"mousemove", "--sync", "640", "600"});
+    EXPECT_TRUE(live::WaitUntil([&] { return PointerShown(display_->Name()) == false; }, 4000));
+    Xdo({"mousemove", "--sync", "650", "610"});
+    EXPECT_TRUE(live::WaitUntil([&] { return PointerShown(display_->Name()) == true; }));
+    Keys({"F11"});
+    EXPECT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight}));
+
     // A double-click goes full screen too; its second press drags nothing,
     // and closing there saves the windowed position.
     Xdo({"mousemove", "--sync", std::to_string(meter.x + 30), std::to_string(meter.y + 30), "click",
@@ -417,6 +432,27 @@ TEST_P(DesktopTest, TheAboutBoxIsAWindowLikeTheOthersThatItsOKButtonCloses) {
     EXPECT_TRUE(Gone("Pyrewick About"));
     ASSERT_EQ(write(player->Terminal(), "q", 1), 1);
     EXPECT_EQ(player->WaitForExit(), 0) << player->Errors();
+}
+
+}  // namespace
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace {
+
+std::optional<bool> PointerShown(const std::string& display) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection) return std::nullopt;
+    std::optional<bool> shown;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(connection)) {
+        const size_t count = static_cast<size_t>(image->width) * image->height;
+        shown = false;
+        for (size_t i = 0; i < count && !*shown; ++i) shown = (image->pixels[i] >> 24) != 0;
+        XFree(image);
+    }
+    XCloseDisplay(connection);
+    return shown;
 }
 
 }  // namespace
