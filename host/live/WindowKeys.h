@@ -8,9 +8,7 @@
 
 #include <string>
 
-namespace kit {
-class SdlScreen;
-}
+#include "kit/support/Forward.h"
 
 namespace host {
 

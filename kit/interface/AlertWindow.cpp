@@ -14,6 +14,8 @@
 #include "kit/interface/View.h"
 #include "kit/interface/Window.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -164,3 +166,5 @@ int32 RunAlertWindow(const AlertRequest& request) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -10,6 +10,8 @@
 
 #include "kit/screen/Screen.h"
 
+inline namespace pyrewick_kit {
+
 class BWindow;
 
 namespace kit {
@@ -29,3 +31,5 @@ inline constexpr const char* kAlertButtonPrefix = "_alert_button_";
 std::string AlertWindowText(const BWindow* window);
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

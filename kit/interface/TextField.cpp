@@ -8,6 +8,8 @@
 #include "kit/interface/Window.h"
 #include "kit/screen/Screen.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 namespace {
 
@@ -216,3 +218,5 @@ void TextField::MakeFocus(bool focus) {
 }
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

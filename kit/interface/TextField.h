@@ -17,6 +17,8 @@
 
 #include "kit/interface/View.h"
 
+inline namespace pyrewick_kit {
+
 namespace kit {
 
 // The editing state of a line of text, apart from any view: positions are
@@ -98,3 +100,5 @@ private:
 };
 
 }  // namespace kit
+
+}  // namespace pyrewick_kit

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "host/audio/AudioFile.h"
 #include "host/audio/DemoSong.h"
 #include "tests/host/ProgramRun.h"
 #include "tests/host/live_x11.h"
+#include "tests/support/AudioWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -95,7 +95,7 @@ protected:
         const std::string song = dir.PathOf("song.wav");
         std::string error;
         if (!std::filesystem::exists(song)) {
-            EXPECT_TRUE(host::WriteAudioFile(song, host::MakeDemoSong(60'000'000),
+            EXPECT_TRUE(test::WriteAudioFile(song, host::MakeDemoSong(60'000'000),
                                              SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1, &error))
                 << error;
         }
