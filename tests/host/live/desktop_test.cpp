@@ -152,6 +152,16 @@ protected:
         return geometry;
     }
 
+    // The player at zoom 1 with the display window at `meter`, and the
+    // preferences window opened from it (its geometry in *prefs).
+    std::unique_ptr<live::Program> StartWithPreferences(Point meter, std::optional<live::Geometry>* prefs) {
+        WriteSettings(meter, {101, 120});
+        auto player = Start(1);
+        EXPECT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << player->Errors();
+        *prefs = OpenPreferences({meter.x + 30, meter.y + 30});
+        return player;
+    }
+
     // "Low Color" takes the preferences window's focus fifteenth; its
     // picker opens.
     ::testing::AssertionResult OpenLowColorPicker(const live::Geometry& prefs) {
@@ -340,10 +350,8 @@ TEST_P(DesktopTest, ALiveZoomIsAMoveThatIsSavedWhileTheZoomItselfIsNot) {
 TEST_P(DesktopTest, DigitsTypedIntoAPickersFieldReachTheSavedColour) {
     const Point meter{700, 700};
     const Point inside{meter.x + 30, meter.y + 30};
-    WriteSettings(meter, {101, 120});
-    auto player = Start(1);
-    ASSERT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << player->Errors();
-    const auto prefs = OpenPreferences(inside);
+    std::optional<live::Geometry> prefs;
+    auto player = StartWithPreferences(meter, &prefs);
     ASSERT_TRUE(prefs);
     ASSERT_TRUE(OpenLowColorPicker(*prefs));
     // Tab gives the "Red:" field the keyboard with its text selected.
@@ -365,10 +373,8 @@ TEST_P(DesktopTest, DigitsTypedIntoAPickersFieldReachTheSavedColour) {
 TEST_P(DesktopTest, ThePreferencesWindowResizesWithItsControlsInPlaceButNotBelowItsPreferredSize) {
     const Point meter{700, 700};
     const Point inside{meter.x + 30, meter.y + 30};
-    WriteSettings(meter, {101, 120});
-    auto player = Start(1);
-    ASSERT_TRUE(ShownAs(kTitle, {meter.x, meter.y, kWidth, kHeight})) << player->Errors();
-    const auto opened = OpenPreferences(inside);
+    std::optional<live::Geometry> opened;
+    auto player = StartWithPreferences(meter, &opened);
     ASSERT_TRUE(opened);
     const live::Geometry panel = *opened;
     const auto window = live::FindWindow(*display_, kPrefsTitle);
