@@ -129,6 +129,7 @@ void SdlScreen::Impl::Run(std::string* error, std::function<void()> started) {
         started();
         return;
     }
+    SurviveVanishedX11Windows();
     wakeEvent = SDL_RegisterEvents(1);
     SDL_StopTextInput();
     ReadDisplays();

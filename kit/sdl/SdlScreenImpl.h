@@ -207,7 +207,11 @@ struct SdlScreen::Impl {
 bool TranslateKey(SDL_Keycode key, Uint16 modifiers, std::string* bytes, uint32* kitModifiers);
 uint32 TranslateModifiers(Uint16 modifiers);
 
-// SdlX11.cpp. True when a window manager runs on the X server that
+// SdlX11.cpp. Keeps the process alive when a window it names is gone by
+// the time the X server reads the request (a window manager's frame). Screen
+// thread, once SDL's video is up.
+void SurviveVanishedX11Windows();
+// True when a window manager runs on the X server that
 // `window` is on, and for a window not on X11. Screen thread.
 bool X11HasWindowManager(SDL_Window* window);
 // The pointer's position on the display, asked of the X server;

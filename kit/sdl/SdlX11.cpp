@@ -24,7 +24,23 @@ Display* X11DisplayOf(SDL_Window* window) {
     return info.info.x11.display;
 }
 
+XErrorHandler gEarlierHandler = nullptr;
+
+// A window manager may destroy its frame of a window between SDL's asking
+// for it and SDL's using it (a full-screen window closed, say); Xlib's
+// default answer to that BadWindow is to end the process.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    return gEarlierHandler ? gEarlierHandler(display, error) : 0;
+}
+
 }  // namespace
+
+void SurviveVanishedX11Windows() {
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !driver || SDL_strcmp(driver, "x11") != 0) return;
+    const XErrorHandler earlier = XSetErrorHandler(IgnoreVanishedWindows);
+    if (earlier != IgnoreVanishedWindows) gEarlierHandler = earlier;
+}
 
 int X11ConnectionDescriptor(SDL_Window* window) {
     Display* display = X11DisplayOf(window);
