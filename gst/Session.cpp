@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <string>
-#include <vector>
 
 #include "host/addon/SettingsDirectory.h"
 #include "kit/headless/HeadlessScreen.h"
@@ -90,15 +88,6 @@ bool Session::Open(const SessionSettings& settings, Refusal* refusal, std::strin
         return false;
     }
     kit::HeadlessScreen::WaitUntilIdle(window_);
-    // Far off every screen (a damaged settings file) the window's corners,
-    // as floats, round to another size. Refused here, since a frame that
-    // cannot be drawn mid-stream would stop the stream less cleanly.
-    std::vector<uint32_t> picture;
-    if (!ReadPicture(&picture)) {
-        *error = "the display window is not " + std::to_string(kPictureWidth) + " x " +
-                 std::to_string(kPictureHeight) + "; is its saved position far off every screen?";
-        return false;
-    }
     *refusal = Refusal::None;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "shell/SpectrumMeter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "engine/SpectrumView.h"
@@ -16,13 +18,28 @@ bool OnWorkspace(uint32 workspaces, int32 workspace) {
     return workspace >= 0 && workspace < 32 && ((workspaces >> workspace) & 1u) != 0;
 }
 
+// A damaged settings file may hold any float as the position. Far off, the
+// frame's corners round apart and the window loses its size, and a
+// non-number gives no frame at all; so the window opens within the range a
+// screen coordinate can take, at the default place for a non-number.
+BPoint WithinScreenRange(BPoint where) {
+    const auto within = [](float value) {
+        return std::isfinite(value) ? std::clamp(value, -32768.0f, 32767.0f) : 50.0f;
+    };
+    return BPoint(within(where.x), within(where.y));
+}
+
+BRect FrameAt(BPoint where) {
+    return BRect(where.x, where.y, where.x + kContentWidth - 1, where.y + kContentHeight - 1);
+}
+
 }  // namespace
 
 SpectrumMeter::SpectrumMeter(BPoint where, SpectrumPlugin* owner)
-    : BWindow(BRect(where.x, where.y, where.x + kContentWidth - 1, where.y + kContentHeight - 1), "Pyre Wick",
-              B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
+    : BWindow(FrameAt(WithinScreenRange(where)), "Pyre Wick", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+              B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
       plugin(owner),
-      position(where) {
+      position(WithinScreenRange(where)) {
     view = new (std::nothrow) SpectrumView(Bounds(), this, plugin ? plugin->prefs : nullptr);
     if (!view) {
         (new BAlert(

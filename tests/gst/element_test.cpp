@@ -6,7 +6,6 @@
 #include <atomic>
 #include <string>
 
-#include "host/settings/SettingsImage.h"
 #include "tests/gst/GstFixture.h"
 #include "tests/host/ProgramRun.h"
 #include "tests/soak/CountingAllocator.h"
@@ -237,17 +236,9 @@ TEST_F(Element, ASecondElementInTheProcessIsRefusedWhileTheFirstRunsOn) {
 
 TEST_F(Element, BadSettingsAndSmallFramesAreRefused) {
     settings.WriteFile("foreign", test::Bytes(181, 'B'));
-    // A damaged saved file may put the window far off every screen, where
-    // its corners, as floats, round to a picture of another size.
-    host::Settings farOff = host::DefaultSettings();
-    farOff.displayPosition.x = 1e38f;
-    const host::SettingsImage image = host::EncodeSettings(farOff);
-    test::TempDir farOffDir;
-    farOffDir.WriteFile("vis_Pyrewick Preferences", test::Bytes(image.begin(), image.end()));
     const std::string broken[] = {
         "settings=\"" + settings.PathOf("missing") + "\"",
         "settings=\"" + settings.PathOf("foreign") + "\"",
-        "settings-dir=\"" + farOffDir.Path().string() + "\"",
     };
     for (const std::string& properties : broken) {
         GstElement* pipeline =

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -214,6 +215,42 @@ TEST_F(PluginLife, TheWindowOpensWhereItWasLeft) {
     ASSERT_TRUE(window->Lock());
     EXPECT_EQ(window->Frame().LeftTop(), BPoint(321, 123));
     window->Unlock();
+}
+
+TEST(PluginDamagedPosition, TheWindowKeepsItsSizeAndIsSavedWithinScreenRange) {
+    const struct {
+        float x, y;
+        BPoint opened;
+    } cases[] = {
+        {1e9f, 1.0f, BPoint(32767, 1)},
+        {-1e9f, -40000.0f, BPoint(-32768, -32768)},
+        {std::numeric_limits<float>::quiet_NaN(), 7.0f, BPoint(50, 7)},
+        {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), BPoint(50, 50)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        test::TempDir dir;
+        test::Bytes image = DefaultImage();
+        std::memcpy(&image[1], &c.x, 4);
+        std::memcpy(&image[5], &c.y, 4);
+        dir.WriteFile("vis_Pyrewick Preferences", image);
+        host::PluginHost host;
+        std::string error;
+        ASSERT_TRUE(host.Load(test::kAddOnPath, dir.Path().string(), &error)) << error;
+        ASSERT_TRUE(host.Plugin()->Init());
+        BWindow* window = test::Screen().FindWindow("Pyre Wick");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->Lock());
+        EXPECT_EQ(window->Frame(), BRect(c.opened.x, c.opened.y, c.opened.x + 275, c.opened.y + 115));
+        window->Unlock();
+        host.Close();
+        const test::Bytes saved = test::ReadFile(dir.Path() / "vis_Pyrewick Preferences");
+        ASSERT_EQ(saved.size(), 181u);
+        float x, y;
+        std::memcpy(&x, &saved[1], 4);
+        std::memcpy(&y, &saved[5], 4);
+        EXPECT_EQ(BPoint(x, y), c.opened);
+    }
 }
 
 TEST_F(PluginLife, CloseRequestsReachTheHostEachTimeAndTheWindowStays) {
