@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -69,13 +70,22 @@ TEST(FifoCapture, ReadsEachOfMpdsFormatsMixedDownToMono) {
     }
 }
 
-TEST(FifoCapture, IsSilentOnceTheWriterStopsAndHearsTheNextOne) {
+// A FIFO of 16-bit mono read by its capture.
+class MonoFifo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        std::string error;
+        capture = host::OpenFifoCapture(path, *host::ParsePcmFormat("44100:16:1", &error), &error);
+        ASSERT_TRUE(capture) << error;
+    }
+
     test::TempDir dir;
     const std::string path = dir.PathOf("fifo");
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    std::string error;
-    const auto capture = host::OpenFifoCapture(path, *host::ParsePcmFormat("44100:16:1", &error), &error);
-    ASSERT_TRUE(capture) << error;
+    std::unique_ptr<host::Capture> capture;
+};
+
+TEST_F(MonoFifo, IsSilentOnceTheWriterStopsAndHearsTheNextOne) {
     const auto play = [&](int16_t value) {
         const int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(writer, 0);
@@ -93,13 +103,7 @@ TEST(FifoCapture, IsSilentOnceTheWriterStopsAndHearsTheNextOne) {
     EXPECT_TRUE(Hears(*capture, wanted));
 }
 
-TEST(FifoCapture, AWriterAfterAPauseIsNotReadOffByTheLastOnesPartialFrame) {
-    test::TempDir dir;
-    const std::string path = dir.PathOf("fifo");
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    std::string error;
-    const auto capture = host::OpenFifoCapture(path, *host::ParsePcmFormat("44100:16:1", &error), &error);
-    ASSERT_TRUE(capture) << error;
+TEST_F(MonoFifo, AWriterAfterAPauseIsNotReadOffByTheLastOnesPartialFrame) {
     int writer = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     const std::vector<int16_t> first(65, 16384);
