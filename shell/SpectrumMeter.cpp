@@ -21,7 +21,8 @@ bool OnWorkspace(uint32 workspaces, int32 workspace) {
 // A damaged settings file may hold any float as the position. Far off, the
 // frame's corners round apart and the window loses its size, and a
 // non-number gives no frame at all; so the window opens within the range a
-// screen coordinate can take, at the default place for a non-number.
+// screen coordinate can take, at the default place for a non-number. The
+// position itself stays as loaded, and is saved so, until the window moves.
 BPoint WithinScreenRange(BPoint where) {
     const auto within = [](float value) {
         return std::isfinite(value) ? std::clamp(value, -32768.0f, 32767.0f) : 50.0f;
@@ -39,7 +40,7 @@ SpectrumMeter::SpectrumMeter(BPoint where, SpectrumPlugin* owner)
     : BWindow(FrameAt(WithinScreenRange(where)), "Pyre Wick", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
               B_NOT_RESIZABLE, B_CURRENT_WORKSPACE),
       plugin(owner),
-      position(WithinScreenRange(where)) {
+      position(where) {
     view = new (std::nothrow) SpectrumView(Bounds(), this, plugin ? plugin->prefs : nullptr);
     if (!view) {
         (new BAlert(

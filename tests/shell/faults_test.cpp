@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,15 @@ BPoint PositionFrom(const test::Bytes& file) {
     return position;
 }
 
+// Where the window opens for a loaded position: within the range a screen
+// coordinate takes, a non-number at the default place.
+BPoint OpeningPlace(BPoint loaded) {
+    const auto within = [](float value) {
+        return std::isfinite(value) ? std::clamp(value, -32768.0f, 32767.0f) : 50.0f;
+    };
+    return BPoint(within(loaded.x), within(loaded.y));
+}
+
 bool SamePosition(BPoint a, BPoint b) {
     return std::memcmp(&a.x, &b.x, 4) == 0 && std::memcmp(&a.y, &b.y, 4) == 0;
 }
@@ -236,7 +246,7 @@ TEST_P(SettingsFileTrouble, RunsOnWhatItCanReadAndWritesOnlyItsFile) {
     ASSERT_TRUE(window->Lock());
     const BPoint opened = window->Frame().LeftTop();
     window->Unlock();
-    const BPoint expected = c.usable ? PositionFrom(original) : BPoint(50, 50);
+    const BPoint expected = c.usable ? OpeningPlace(PositionFrom(original)) : BPoint(50, 50);
     EXPECT_TRUE(SamePosition(opened, expected)) << "opened at (" << opened.x << ", " << opened.y << "), not ("
                                                 << expected.x << ", " << expected.y << ")";
     RunFrames(plugin, true);

@@ -217,7 +217,7 @@ TEST_F(PluginLife, TheWindowOpensWhereItWasLeft) {
     window->Unlock();
 }
 
-TEST(PluginDamagedPosition, TheWindowKeepsItsSizeAndIsSavedWithinScreenRange) {
+TEST(PluginDamagedPosition, TheWindowKeepsItsSizeAndThePositionIsSavedAsLoaded) {
     const struct {
         float x, y;
         BPoint opened;
@@ -244,12 +244,7 @@ TEST(PluginDamagedPosition, TheWindowKeepsItsSizeAndIsSavedWithinScreenRange) {
         EXPECT_EQ(window->Frame(), BRect(c.opened.x, c.opened.y, c.opened.x + 275, c.opened.y + 115));
         window->Unlock();
         host.Close();
-        const test::Bytes saved = test::ReadFile(dir.Path() / "vis_Pyrewick Preferences");
-        ASSERT_EQ(saved.size(), 181u);
-        float x, y;
-        std::memcpy(&x, &saved[1], 4);
-        std::memcpy(&y, &saved[5], 4);
-        EXPECT_EQ(BPoint(x, y), c.opened);
+        EXPECT_EQ(test::ReadFile(dir.Path() / "vis_Pyrewick Preferences"), image);
     }
 }
 
