@@ -91,6 +91,8 @@ struct OpenParts {
     // whose end is known to be the end of its data.
     bool countBinding = false;
     int64_t countSlack = 0;
+    // Whether the demuxer can seek: a regular file, not a pipe.
+    bool seekable = false;
 };
 
 class DecoderStream : public AudioStream {
@@ -108,6 +110,8 @@ public:
         if (!Failed()) Fail("no audio in the file");
         return false;
     }
+
+    bool CanSeek() const override { return parts_.seekable; }
 
 private:
     int64_t ReadSome(float* out, int64_t frames) override {
@@ -128,6 +132,32 @@ private:
     }
 
     int64_t AnnouncedFrames() const override { return parts_.announcedFrames; }
+
+    // The demuxer lands on a packet at or before the frame; what the decoder
+    // gives before it, told by the frames' timestamps, is dropped.
+    bool SeekSome(int64_t frame) override {
+        const AVStream* stream = parts_.format->streams[parts_.streamIndex];
+        const int64_t origin = originPts_ == AV_NOPTS_VALUE ? 0 : originPts_;
+        const int64_t target = origin + av_rescale_q(frame, {1, SampleRate()}, stream->time_base);
+        const int sought =
+            avformat_seek_file(parts_.format.get(), parts_.streamIndex, INT64_MIN, target, target, 0);
+        if (sought < 0) {
+            Fail("cannot seek (" + AvError(sought) + ")");
+            return false;
+        }
+        avcodec_flush_buffers(parts_.codec.get());
+        finished_ = false;
+        seeking_ = true;
+        decoded_ = frame;
+        while (DecodeMore()) {
+            const int64_t end = pendingFrame_ + static_cast<int64_t>(pending_.size()) / Channels();
+            if (end <= frame) continue;
+            pendingAt_ = static_cast<size_t>(std::max<int64_t>(0, frame - pendingFrame_) * Channels());
+            break;
+        }
+        seeking_ = false;
+        return !Failed();
+    }
 
     // Decodes the next frame into pending_; false at the end or on failure.
     bool DecodeMore() {
@@ -177,6 +207,16 @@ private:
             finished_ = true;
             return false;
         }
+        const int64_t pts = frame_->best_effort_timestamp;
+        if (!originTaken_) {
+            originPts_ = pts;
+            originTaken_ = true;
+        }
+        // While seeking, where the frame lies comes from its timestamp.
+        pendingFrame_ = decoded_;
+        if (seeking_ && pts != AV_NOPTS_VALUE && originPts_ != AV_NOPTS_VALUE)
+            pendingFrame_ = av_rescale_q(
+                pts - originPts_, parts_.format->streams[parts_.streamIndex]->time_base, {1, SampleRate()});
         pending_.resize(static_cast<size_t>(frame_->nb_samples) * Channels());
         auto* out = reinterpret_cast<uint8_t*>(pending_.data());
         const int converted =
@@ -185,7 +225,7 @@ private:
         av_frame_unref(frame_.get());
         if (converted < 0) return Damaged(AvError(converted));
         pending_.resize(static_cast<size_t>(converted) * Channels());
-        decoded_ += converted;
+        decoded_ = pendingFrame_ + converted;
         return true;
     }
 
@@ -210,7 +250,11 @@ private:
     std::unique_ptr<AVFrame, FrameCloser> frame_;
     std::vector<float> pending_;
     size_t pendingAt_ = 0;
-    int64_t decoded_ = 0;
+    int64_t pendingFrame_ = 0;            // the frame pending_ starts at
+    int64_t decoded_ = 0;                 // the frame after the last one decoded
+    int64_t originPts_ = AV_NOPTS_VALUE;  // the first frame's timestamp
+    bool originTaken_ = false;
+    bool seeking_ = false;
     bool finished_ = false;
 };
 
@@ -264,8 +308,8 @@ std::optional<std::string> OpenDecoder(const std::string& url, bool file, OpenPa
         parts->announcedFrames = av_rescale_q(stream->duration, stream->time_base, {1, codec->sample_rate});
     parts->countIsLength =
         parts->announcedFrames > 0 && format->duration_estimation_method == AVFMT_DURATION_FROM_STREAM;
-    parts->countBinding = parts->countIsLength && file && format->pb != nullptr &&
-                          (format->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
+    parts->seekable = file && format->pb != nullptr && (format->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
+    parts->countBinding = parts->countIsLength && parts->seekable;
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
     if (descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_LOSSY) != 0)
         parts->countSlack = std::max<int64_t>(

@@ -12,9 +12,4 @@ std::unique_ptr<AudioStream> OpenAudioInput(const std::string& path, int64_t max
     return stream;
 }
 
-std::optional<AudioClip> LoadAudioInput(const std::string& path, int64_t maxMicros, std::string* error) {
-    if (path.empty()) return MakeDemoSong(maxMicros > 0 ? maxMicros : kDemoLengthMicros);
-    return LoadAudioFile(path, maxMicros, error);
-}
-
 }  // namespace host

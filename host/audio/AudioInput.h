@@ -4,10 +4,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "host/audio/AudioClip.h"
 #include "host/audio/AudioStream.h"
 
 namespace host {
@@ -17,8 +15,5 @@ namespace host {
 // otherwise the demo lasts kDemoLengthMicros. On failure returns null with
 // *error set to one line naming the file.
 std::unique_ptr<AudioStream> OpenAudioInput(const std::string& path, int64_t maxMicros, std::string* error);
-
-// The same, decoded whole into memory, for playback that seeks.
-std::optional<AudioClip> LoadAudioInput(const std::string& path, int64_t maxMicros, std::string* error);
 
 }  // namespace host

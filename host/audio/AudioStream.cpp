@@ -18,6 +18,18 @@ int64_t AudioStream::Read(float* out, int64_t frames) {
     return got;
 }
 
+bool AudioStream::SeekTo(int64_t frame) {
+    if (!CanSeek() || Failed()) return false;
+    const int64_t target = limit_ < 0 ? frame : std::min(frame, limit_);
+    if (!SeekSome(target)) {
+        ended_ = true;
+        return false;
+    }
+    read_ = target;
+    ended_ = false;
+    return true;
+}
+
 int64_t AudioStream::ExpectedFrames() const {
     const int64_t announced = AnnouncedFrames();
     if (limit_ < 0) return announced;
@@ -33,6 +45,11 @@ int64_t ClipStream::ReadSome(float* out, int64_t frames) {
     std::copy(first, first + got * Channels(), out);
     next_ += got;
     return got;
+}
+
+bool ClipStream::SeekSome(int64_t frame) {
+    next_ = std::min(frame, clip_.FrameCount());
+    return true;
 }
 
 bool ReadWholeStream(AudioStream& stream, AudioClip* clip, std::string* error) {

@@ -29,6 +29,13 @@ public:
     // (or of the limit), or when it failed (Failed). The thread that owns it.
     int64_t Read(float* out, int64_t frames);
 
+    // Whether SeekTo works: a file or memory, not a pipe.
+    virtual bool CanSeek() const { return false; }
+    // Goes to frame `frame` (0 or more, within the limit): the next Read
+    // starts there. False when it cannot seek, or failed on the way (Failed).
+    // The thread that owns it.
+    bool SeekTo(int64_t frame);
+
     // Stops the stream after `frames` frames; negative for no limit.
     void Limit(int64_t frames) { limit_ = frames; }
     // Frames read so far.
@@ -57,6 +64,9 @@ protected:
     // Reads 1 .. `frames` frames into `out`; 0 at the end or on failure
     // (after calling Fail).
     virtual int64_t ReadSome(float* out, int64_t frames) = 0;
+    // Moves to frame `frame` for SeekTo; false on failure (after calling
+    // Fail). Called only where CanSeek.
+    virtual bool SeekSome(int64_t /*frame*/) { return false; }
     // The length the source announces, or -1.
     virtual int64_t AnnouncedFrames() const { return -1; }
     void Fail(const std::string& reason) { error_ = name_ + ": " + reason; }
@@ -77,8 +87,11 @@ class ClipStream : public AudioStream {
 public:
     explicit ClipStream(const AudioClip& clip);
 
+    bool CanSeek() const override { return true; }
+
 private:
     int64_t ReadSome(float* out, int64_t frames) override;
+    bool SeekSome(int64_t frame) override;
     int64_t AnnouncedFrames() const override { return clip_.FrameCount(); }
 
     const AudioClip& clip_;

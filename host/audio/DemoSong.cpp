@@ -391,7 +391,13 @@ public:
           piece_(MakeDemoSong(std::min(micros, kDemoLengthMicros))),
           frames_(FramesForMicros(micros, kDemoSampleRate)) {}
 
+    bool CanSeek() const override { return true; }
+
 private:
+    bool SeekSome(int64_t frame) override {
+        next_ = std::min(frame, frames_);
+        return true;
+    }
     int64_t ReadSome(float* out, int64_t frames) override {
         const int64_t inPiece = next_ % piece_.FrameCount();
         const int64_t got = std::min({frames, frames_ - next_, piece_.FrameCount() - inPiece});

@@ -1,7 +1,7 @@
 // `pyrewick play`: the visualiser in its window on the desktop, fed by a
 // sound playing on the audio output, picture and sound in step.
 #include <cstdio>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "host/audio/AudioInput.h"
@@ -10,12 +10,16 @@
 #include "host/live/AudioDevices.h"
 #include "host/live/LibraryMessages.h"
 #include "host/live/LiveSession.h"
+#include "host/live/PlayBuffer.h"
 #include "host/report/CommandError.h"
 #include "kit/sdl/SdlScreen.h"
 
 namespace {
 
 constexpr const char* kCommand = "play";
+constexpr const char* kKeysHelp = "space pauses, left and right seek 5 s, p preferences, a about, q quits";
+// Standard input cannot seek.
+constexpr const char* kKeysHelpWithoutSeek = "space pauses, p preferences, a about, q quits";
 
 }  // namespace
 
@@ -37,23 +41,32 @@ int RunPlayCommand(int argc, char** argv) {
     if (!screen) return host::kExitUsage;
 
     std::string error;
-    std::optional<host::AudioClip> clip =
-        host::LoadAudioInput(line.Audio(), line.LengthMicros().value_or(0), &error);
-    if (!clip || signals.StopPending()) {
+    std::unique_ptr<host::AudioStream> stream =
+        host::OpenAudioInput(line.Audio(), line.LengthMicros().value_or(0), &error);
+    if (!stream || signals.StopPending()) {
         screen->Shutdown();
-        return clip ? host::kExitDone : host::Fail(kCommand, error, host::kExitUsage);
+        return stream ? host::kExitDone : host::Fail(kCommand, error, host::kExitUsage);
     }
-    std::unique_ptr<host::Playback> playback = host::OpenAudioOutput(*clip, &error);
+    host::PlayBuffer buffer(std::move(stream));
+    if (!buffer.Start(&error)) {
+        screen->Shutdown();
+        return host::Fail(kCommand, error, host::kExitFailure);
+    }
+    std::unique_ptr<host::Playback> playback = host::OpenAudioOutput(buffer, &error);
     if (!playback) {
         host::Warn(kCommand, "no audio output (" + error + "); playing silently by the clock");
-        playback = host::MakeClockPlayback(clip->sampleRate, clip->FrameCount());
+        playback = host::MakeClockPlayback(buffer);
     }
-    std::unique_ptr<host::LiveSource> source = host::MakePlaySource(*clip, *playback);
-    const host::LiveSetup setup{kCommand, settings.run.Directory(), live.pluginPath, "playing " + clip->name,
-                                "space pauses, left and right seek 5 s, p preferences, a about, q quits"};
-    const int status = host::RunLiveSession(setup, *screen, *source, signals, terminal);
+    std::unique_ptr<host::LiveSource> source = host::MakePlaySource(buffer, *playback);
+    const host::LiveSetup setup{kCommand, settings.run.Directory(), live.pluginPath,
+                                "playing " + buffer.Name(),
+                                buffer.CanSeek() ? kKeysHelp : kKeysHelpWithoutSeek};
+    int status = host::RunLiveSession(setup, *screen, *source, signals, terminal);
     source.reset();
     playback.reset();
     screen->Shutdown();
+    // Damage is found where the decoder meets it: the sound stopped there.
+    if (const std::string damage = buffer.Error(); !damage.empty() && status == host::kExitDone)
+        status = host::Fail(kCommand, damage, host::kExitUsage);
     return status;
 }

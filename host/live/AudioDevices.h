@@ -1,4 +1,4 @@
-// The live commands' sound: a clip played on the audio output (or timed on
+// The live commands' sound: a sound played on the audio output (or timed on
 // the system clock when there is none), and audio captured from an input.
 // The devices are SDL2's; this header includes no SDL header.
 #pragma once
@@ -10,34 +10,40 @@
 #include <string>
 #include <vector>
 
-#include "host/audio/AudioClip.h"
+#include "host/live/PlayBuffer.h"
 
 namespace host {
 
-// A clip being played. Every member may be called from any thread.
+// A sound being played from a PlayBuffer. Every member may be called from
+// any thread.
 class Playback {
 public:
     virtual ~Playback() = default;
 
-    // The frame of the clip being heard now, output latency counted: from 0
-    // up to the clip's frame count, which it reaches at the end.
+    // The frame being heard now, output latency counted: from 0 up to the
+    // end, which it reaches once the sound is over.
     virtual int64_t PositionFrames() = 0;
-    virtual int64_t FrameCount() const = 0;
+    // The length as far as it is known (PlayBuffer::Length), or -1.
+    virtual int64_t FrameCount() = 0;
+    // True once the last frame has been heard.
+    virtual bool Ended() = 0;
     virtual int SampleRate() const = 0;
+    // False for a pipe, which plays on whatever SeekTo asks.
+    virtual bool CanSeek() const = 0;
     virtual bool Paused() = 0;
     virtual void SetPaused(bool paused) = 0;
-    // Plays on from `frame`, clamped to the clip.
+    // Plays on from `frame`, clamped to the length where it is known.
     virtual void SeekTo(int64_t frame) = 0;
 };
 
-// Plays `clip`, which must outlive the playback, on the default audio output
-// from its first frame on, at once. Null with *error set (one line) when no
-// output can be opened.
-std::unique_ptr<Playback> OpenAudioOutput(const AudioClip& clip, std::string* error);
+// Plays `buffer`, which must outlive the playback, on the default audio
+// output from its first frame on, at once. Null with *error set (one line)
+// when no output can be opened.
+std::unique_ptr<Playback> OpenAudioOutput(PlayBuffer& buffer, std::string* error);
 
-// A silent playback of `frames` frames at `sampleRate` timed by the system
-// clock, for when there is no audio output. Starts at once.
-std::unique_ptr<Playback> MakeClockPlayback(int sampleRate, int64_t frames);
+// A silent playback of `buffer` timed by the system clock, for when there is
+// no audio output. Starts at once.
+std::unique_ptr<Playback> MakeClockPlayback(PlayBuffer& buffer);
 
 // Audio arriving from a capture device. Every member may be called from any
 // thread.

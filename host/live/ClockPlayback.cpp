@@ -1,5 +1,5 @@
-// A playback without sound: the position follows the system clock.
-#include <algorithm>
+// A playback without sound: the position follows the system clock, and the
+// buffer is told what has been played so that it decodes on.
 #include <chrono>
 #include <mutex>
 
@@ -10,11 +10,13 @@ namespace {
 
 class ClockPlayback final : public PlaybackBase {
 public:
-    ClockPlayback(int sampleRate, int64_t frames) : PlaybackBase(sampleRate, frames), anchorTime_(Now()) {}
+    explicit ClockPlayback(PlayBuffer& buffer) : PlaybackBase(buffer), anchorTime_(Now()) {}
 
     int64_t PositionFrames() override {
         std::lock_guard<std::mutex> guard(mutex_);
-        return PositionLocked();
+        const int64_t position = PositionLocked();
+        buffer_.Release(position);
+        return position;
     }
 
     void SetPaused(bool paused) override {
@@ -23,22 +25,18 @@ public:
         paused_ = paused;
     }
 
-    void SeekTo(int64_t frame) override {
-        std::lock_guard<std::mutex> guard(mutex_);
-        Anchor(std::clamp<int64_t>(frame, 0, frames_));
-    }
-
 private:
     static int64_t Now() {
         using namespace std::chrono;
         return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
     }
 
-    int64_t PositionLocked() const {
+    int64_t PositionLocked() {
         if (paused_) return anchorFrame_;
-        const int64_t played = (Now() - anchorTime_) * sampleRate_ / 1'000'000;
-        return std::min(frames_, anchorFrame_ + played);
+        return WithinEnd(anchorFrame_ + (Now() - anchorTime_) * sampleRate_ / 1'000'000);
     }
+
+    void MoveTo(int64_t frame) override { Anchor(frame); }
 
     void Anchor(int64_t frame) {
         anchorFrame_ = frame;
@@ -51,8 +49,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Playback> MakeClockPlayback(int sampleRate, int64_t frames) {
-    return std::make_unique<ClockPlayback>(sampleRate, frames);
+std::unique_ptr<Playback> MakeClockPlayback(PlayBuffer& buffer) {
+    return std::make_unique<ClockPlayback>(buffer);
 }
 
 }  // namespace host

@@ -22,23 +22,29 @@ int64_t SteadyMicros() {
 
 class PlaySource final : public LiveSource {
 public:
-    PlaySource(const AudioClip& clip, Playback& playback)
-        : playback_(playback), mono_(MixToMono(clip)), bands_(clip.sampleRate) {}
+    PlaySource(PlayBuffer& buffer, Playback& playback)
+        : buffer_(buffer), playback_(playback), bands_(buffer.SampleRate()) {
+        window_.resize(static_cast<size_t>(bands_.WindowFrames()));
+    }
 
     bool Levels(BandLevels* levels) override {
         if (playback_.Paused()) return false;
-        *levels = gain_.Apply(bands_.Measure(mono_, playback_.PositionFrames()));
+        const int64_t half = static_cast<int64_t>(window_.size() / 2);
+        buffer_.Mono(playback_.PositionFrames() - half, window_);
+        *levels = gain_.Apply(bands_.Measure(window_, half));
         return true;
     }
 
-    bool Ended() override { return playback_.PositionFrames() >= playback_.FrameCount(); }
+    bool Ended() override { return playback_.Ended(); }
 
     void TogglePause() override { playback_.SetPaused(!playback_.Paused()); }
 
     void SeekBy(int64_t micros) override {
+        if (!playback_.CanSeek()) return;
         const int64_t frames = micros * playback_.SampleRate() / 1'000'000;
-        const int64_t target =
-            std::clamp<int64_t>(playback_.PositionFrames() + frames, 0, playback_.FrameCount());
+        const int64_t length = playback_.FrameCount();
+        const int64_t wanted = std::max<int64_t>(0, playback_.PositionFrames() + frames);
+        const int64_t target = length >= 0 ? std::min(wanted, length) : wanted;
         playback_.SeekTo(target);
         seekTarget_ = target;
         seekMicros_ = SteadyMicros();
@@ -46,8 +52,9 @@ public:
 
     std::string Status() override {
         const int rate = playback_.SampleRate();
-        std::string text =
-            ClockText(playback_.PositionFrames() / rate) + " / " + ClockText(playback_.FrameCount() / rate);
+        const int64_t length = playback_.FrameCount();
+        std::string text = ClockText(playback_.PositionFrames() / rate);
+        if (length >= 0) text += " / " + ClockText(length / rate);
         const int64_t seeked = seekMicros_;
         if (playback_.Paused())
             text += "  paused";
@@ -57,11 +64,12 @@ public:
     }
 
 private:
+    PlayBuffer& buffer_;
     Playback& playback_;
     std::atomic<int64_t> seekTarget_{0};
     std::atomic<int64_t> seekMicros_{-1};  // when the last seek was, on the steady clock
-    std::vector<float> mono_;
     BandAnalyzer bands_;
+    std::vector<float> window_;
     AutoGain gain_;
 };
 
@@ -99,8 +107,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LiveSource> MakePlaySource(const AudioClip& clip, Playback& playback) {
-    return std::make_unique<PlaySource>(clip, playback);
+std::unique_ptr<LiveSource> MakePlaySource(PlayBuffer& buffer, Playback& playback) {
+    return std::make_unique<PlaySource>(buffer, playback);
 }
 
 std::unique_ptr<LiveSource> MakeListenSource(Capture& capture) {

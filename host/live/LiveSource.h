@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/analysis/SpectrumAnalyzer.h"
-#include "host/audio/AudioClip.h"
 #include "host/live/AudioDevices.h"
+#include "host/live/PlayBuffer.h"
 
 namespace host {
 
@@ -32,9 +32,11 @@ public:
     virtual std::string Status() = 0;
 };
 
-// The spectrum of `clip` at the frame `playback` is sounding; ends with the
-// clip. Both must outlive the source.
-std::unique_ptr<LiveSource> MakePlaySource(const AudioClip& clip, Playback& playback);
+// The spectrum of `buffer` at the frame `playback` is sounding; ends with
+// the sound. Seeking does nothing where the buffer cannot seek (a pipe), and
+// the status line leaves out a length that is not known. Both must outlive
+// the source.
+std::unique_ptr<LiveSource> MakePlaySource(PlayBuffer& buffer, Playback& playback);
 
 // The spectrum of the newest audio of `capture`, which must outlive the
 // source. Never ends; pausing holds the picture back, seeking does nothing.

@@ -1,7 +1,9 @@
-// What both playbacks keep: the clip's length and rate, and whether it is
-// paused, under the lock that also guards their own position state.
+// What both playbacks share: the buffer they play, its rate and length,
+// the end, and whether it is paused, under the lock that also guards their
+// own position state. Lock order: this lock, then the buffer's.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 
@@ -11,18 +13,39 @@ namespace host {
 
 class PlaybackBase : public Playback {
 public:
-    PlaybackBase(int sampleRate, int64_t frames) : sampleRate_(sampleRate), frames_(frames) {}
+    explicit PlaybackBase(PlayBuffer& buffer) : buffer_(buffer), sampleRate_(buffer.SampleRate()) {}
 
-    int64_t FrameCount() const override { return frames_; }
+    int64_t FrameCount() override { return buffer_.Length(); }
     int SampleRate() const override { return sampleRate_; }
+    bool CanSeek() const override { return buffer_.CanSeek(); }
     bool Paused() override {
         std::lock_guard<std::mutex> guard(mutex_);
         return paused_;
     }
+    bool Ended() override {
+        const int64_t end = buffer_.EndFrame();
+        return end >= 0 && PositionFrames() >= end;
+    }
+    void SeekTo(int64_t frame) override {
+        if (!buffer_.CanSeek()) return;
+        std::lock_guard<std::mutex> guard(mutex_);
+        const int64_t length = buffer_.Length();
+        const int64_t target = std::clamp<int64_t>(frame, 0, length >= 0 ? length : frame);
+        buffer_.Seek(target);
+        MoveTo(target);
+    }
 
 protected:
+    // The position held back to the end once it is known.
+    int64_t WithinEnd(int64_t frame) {
+        const int64_t end = buffer_.EndFrame();
+        return end >= 0 ? std::min(frame, end) : frame;
+    }
+    // Where the playback goes on after a seek; locked.
+    virtual void MoveTo(int64_t frame) = 0;
+
+    PlayBuffer& buffer_;
     const int sampleRate_;
-    const int64_t frames_;
     std::mutex mutex_;
     bool paused_ = false;
 };

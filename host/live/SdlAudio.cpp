@@ -1,11 +1,12 @@
-// The live commands' audio devices over SDL2: playback of a clip with its
+// The live commands' audio devices over SDL2: playback of a sound with its
 // output latency estimated, and capture into a ring of recent frames.
 //
 // Limits: SDL tells no exact output latency; it is taken as two device
-// buffers, about what PulseAudio and PipeWire queue. Clips of more than two
+// buffers, about what PulseAudio and PipeWire queue. Sounds of more than two
 // channels play their first two.
 // Depends on: SDL2 audio (any thread may use it; its callbacks run on SDL's
-// audio thread and only take short locks here).
+// audio thread and only take short locks here and in the play buffer, whose
+// decoder runs on a thread of its own).
 #include <SDL.h>
 
 #include <algorithm>
@@ -61,21 +62,8 @@ private:
 
 class SdlPlayback final : public PlaybackBase {
 public:
-    explicit SdlPlayback(const AudioClip& clip)
-        : PlaybackBase(clip.sampleRate, clip.FrameCount()),
-          channels_(clip.channels == 1 ? 1 : 2),
-          timeline_(clip.sampleRate, 0) {
-        if (clip.channels <= 2) {
-            source_ = clip.samples.data();
-        } else {
-            stereo_.resize(static_cast<size_t>(frames_) * 2);
-            for (int64_t frame = 0; frame < frames_; ++frame)
-                for (int channel = 0; channel < 2; ++channel)
-                    stereo_[static_cast<size_t>(frame * 2 + channel)] =
-                        clip.samples[static_cast<size_t>(frame * clip.channels + channel)];
-            source_ = stereo_.data();
-        }
-    }
+    explicit SdlPlayback(PlayBuffer& buffer)
+        : PlaybackBase(buffer), channels_(buffer.OutputChannels()), timeline_(buffer.SampleRate(), 0) {}
 
     ~SdlPlayback() override {
         if (device_ != 0) SDL_CloseAudioDevice(device_);
@@ -106,16 +94,11 @@ public:
 
     int64_t PositionFrames() override {
         std::lock_guard<std::mutex> guard(mutex_);
-        return std::min(frames_, timeline_.PositionAt(SteadyMicros()));
+        return WithinEnd(timeline_.PositionAt(SteadyMicros()));
     }
     void SetPaused(bool paused) override {
         std::lock_guard<std::mutex> guard(mutex_);
         paused_ = paused;
-    }
-
-    void SeekTo(int64_t frame) override {
-        std::lock_guard<std::mutex> guard(mutex_);
-        cursor_ = std::clamp<int64_t>(frame, 0, frames_);
     }
 
 private:
@@ -124,24 +107,23 @@ private:
                                               length / static_cast<int>(sizeof(float)));
     }
 
-    // Runs on SDL's audio thread.
+    void MoveTo(int64_t frame) override { cursor_ = frame; }
+
+    // Runs on SDL's audio thread: copies what the buffer has decoded, and
+    // plays silence where it has nothing yet (just after a seek) or any more.
     void Fill(float* out, int samples) {
         const int64_t wanted = samples / channels_;
         const int64_t now = SteadyMicros();
         std::lock_guard<std::mutex> guard(mutex_);
         const int64_t start = cursor_;
-        const int64_t count = paused_ ? 0 : std::min(wanted, frames_ - cursor_);
-        const size_t copied = static_cast<size_t>(count * channels_);
-        std::memcpy(out, source_ + static_cast<size_t>(start * channels_), copied * sizeof(float));
-        std::fill(out + copied, out + samples, 0.0f);
+        const int64_t count = paused_ ? 0 : buffer_.Take(cursor_, out, wanted);
+        std::fill(out + count * channels_, out + samples, 0.0f);
         cursor_ += count;
         timeline_.Add(now + latencyMicros_, start, count, count > 0);
     }
 
     AudioSystem audio_;
     const int channels_;
-    const float* source_ = nullptr;
-    std::vector<float> stereo_;
     SDL_AudioDeviceID device_ = 0;
     int64_t latencyMicros_ = 0;
 
@@ -255,12 +237,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Playback> OpenAudioOutput(const AudioClip& clip, std::string* error) {
-    if (clip.sampleRate <= 0 || clip.channels <= 0) {
-        *error = "the sound has no samples";
-        return nullptr;
-    }
-    auto playback = std::make_unique<SdlPlayback>(clip);
+std::unique_ptr<Playback> OpenAudioOutput(PlayBuffer& buffer, std::string* error) {
+    auto playback = std::make_unique<SdlPlayback>(buffer);
     if (!playback->Open(error)) return nullptr;
     return playback;
 }

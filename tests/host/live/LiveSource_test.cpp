@@ -5,20 +5,35 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/live/AudibleTimeline.h"
 #include "host/live/AudioDevices.h"
+#include "host/live/PlayBuffer.h"
 #include "host/live/StatusLine.h"
 #include "host/live/TerminalKeys.h"
 
 namespace {
 
 constexpr int kRate = 44100;
+
+// Polls `done` for up to two seconds: the play buffer decodes on its own
+// thread.
+bool WaitUntil(const std::function<bool()>& done) {
+    for (int tries = 0; tries < 200; ++tries) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
 
 TEST(AudibleTimeline, TellsTheFrameSoundingAtEachInstant) {
     host::AudibleTimeline timeline(kRate, 0);
@@ -53,23 +68,6 @@ TEST(AudibleTimeline, BeforeAnyBufferIsHeardItStandsWhereSoundWillStart) {
     EXPECT_EQ(timeline.PositionAt(5'050'000), 22'050 + 40 * 4410 + 2205);
 }
 
-TEST(ClockPlayback, PausesSeeksAndStopsAtTheEnd) {
-    auto playback = host::MakeClockPlayback(kRate, 10 * kRate);
-    EXPECT_EQ(playback->FrameCount(), 10 * kRate);
-    playback->SetPaused(true);
-    const int64_t held = playback->PositionFrames();
-    EXPECT_EQ(playback->PositionFrames(), held);
-    EXPECT_TRUE(playback->Paused());
-    playback->SeekTo(3 * kRate);
-    EXPECT_EQ(playback->PositionFrames(), 3 * kRate);
-    playback->SeekTo(-100);
-    EXPECT_EQ(playback->PositionFrames(), 0);
-    playback->SeekTo(99 * kRate);
-    EXPECT_EQ(playback->PositionFrames(), 10 * kRate);
-    playback->SetPaused(false);
-    EXPECT_EQ(playback->PositionFrames(), 10 * kRate) << "never beyond the end";
-}
-
 host::AudioClip Sine(double hertz, int seconds) {
     host::AudioClip clip;
     clip.name = "sine";
@@ -98,13 +96,42 @@ int BandOf(double hertz) {
     return band;
 }
 
+// A play buffer decoding `clip`, started.
+std::unique_ptr<host::PlayBuffer> BufferOf(const host::AudioClip& clip) {
+    auto buffer = std::make_unique<host::PlayBuffer>(std::make_unique<host::ClipStream>(clip));
+    std::string error;
+    EXPECT_TRUE(buffer->Start(&error)) << error;
+    return buffer;
+}
+
+TEST(ClockPlayback, PausesSeeksAndStopsAtTheEnd) {
+    const host::AudioClip clip = Sine(1000, 10);
+    auto buffer = BufferOf(clip);
+    auto playback = host::MakeClockPlayback(*buffer);
+    EXPECT_EQ(playback->FrameCount(), 10 * kRate);
+    playback->SetPaused(true);
+    const int64_t held = playback->PositionFrames();
+    EXPECT_EQ(playback->PositionFrames(), held);
+    EXPECT_TRUE(playback->Paused());
+    playback->SeekTo(3 * kRate);
+    EXPECT_EQ(playback->PositionFrames(), 3 * kRate);
+    playback->SeekTo(-100);
+    EXPECT_EQ(playback->PositionFrames(), 0);
+    playback->SeekTo(99 * kRate);
+    EXPECT_EQ(playback->PositionFrames(), 10 * kRate);
+    playback->SetPaused(false);
+    EXPECT_TRUE(WaitUntil([&] { return playback->Ended(); })) << "the decoder finds the end";
+    EXPECT_EQ(playback->PositionFrames(), 10 * kRate) << "never beyond the end";
+}
+
 TEST(PlaySource, ShowsTheClipAtThePlaybackPositionAndFollowsTheKeys) {
     const host::AudioClip clip = Sine(1000, 12);
-    auto playback = host::MakeClockPlayback(kRate, clip.FrameCount());
-    auto source = host::MakePlaySource(clip, *playback);
+    auto buffer = BufferOf(clip);
+    auto playback = host::MakeClockPlayback(*buffer);
+    auto source = host::MakePlaySource(*buffer, *playback);
     host::BandLevels levels{};
-    ASSERT_TRUE(source->Levels(&levels));
-    EXPECT_EQ(LoudestBand(levels), BandOf(1000));
+    ASSERT_TRUE(WaitUntil([&] { return source->Levels(&levels) && LoudestBand(levels) == BandOf(1000); }))
+        << "the decoder runs ahead of the position";
 
     source->TogglePause();
     EXPECT_TRUE(playback->Paused());
@@ -117,7 +144,7 @@ TEST(PlaySource, ShowsTheClipAtThePlaybackPositionAndFollowsTheKeys) {
     EXPECT_EQ(playback->PositionFrames(), 0);
     EXPECT_FALSE(source->Ended());
     source->SeekBy(60'000'000);
-    EXPECT_TRUE(source->Ended());
+    EXPECT_TRUE(WaitUntil([&] { return source->Ended(); }));
     source->TogglePause();
     EXPECT_EQ(source->Status(), "0:12 / 0:12  seeking to 0:12");
 }
