@@ -114,7 +114,8 @@ int64_t PlayBuffer::Room() const {
 void PlayBuffer::Decode() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || seekPending_ || (end_ < 0 && Room() >= aheadFrames_ / 2); });
+        wake_.wait(lock,
+                   [&] { return stopping_ || seekPending_ || (end_ < 0 && Room() >= aheadFrames_ / 2); });
         if (stopping_) return;
         if (seekPending_) {
             seekPending_ = false;

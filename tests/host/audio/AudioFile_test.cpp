@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <ostream>
+#include <vector>
 
 #include "host/analysis/SpectrumAnalyzer.h"
 #include "tests/support/AudioWriter.h"
@@ -115,6 +117,46 @@ TEST_P(AudioFileFormats, StopsAtTheRequestedLength) {
     const std::optional<AudioClip> clip = host::LoadAudioFile(path, 500'000, &error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->FrameCount(), GetParam().rate / 2);
+}
+
+// The frames of `stream` from where it stands to its end.
+std::vector<float> ReadRest(host::AudioStream& stream) {
+    std::vector<float> samples(static_cast<size_t>(host::AudioStream::kBlockFrames * stream.Channels()));
+    std::vector<float> rest;
+    while (const int64_t got = stream.Read(samples.data(), host::AudioStream::kBlockFrames))
+        rest.insert(rest.end(), samples.begin(), samples.begin() + got * stream.Channels());
+    return rest;
+}
+
+TEST_P(AudioFileFormats, SeeksForwardAndBackToTheFrame) {
+    const FileFormat& format = GetParam();
+    const std::string path = WriteTone();
+    if (path.empty()) GTEST_SKIP() << "this libsndfile cannot write " << format.name;
+    std::string error;
+    const std::optional<AudioClip> whole = host::LoadAudioFile(path, 0, &error);
+    ASSERT_TRUE(whole) << error;
+    std::unique_ptr<host::AudioStream> stream = host::OpenAudioFile(path, &error);
+    ASSERT_TRUE(stream) << error;
+    ASSERT_TRUE(stream->CanSeek());
+    // Forward from the start, then back from the end.
+    for (const double seconds : {0.7, 0.2}) {
+        const auto frame = static_cast<int64_t>(seconds * format.rate);
+        ASSERT_TRUE(stream->SeekTo(frame)) << stream->Error();
+        EXPECT_EQ(stream->FramesRead(), frame);
+        const std::vector<float> rest = ReadRest(*stream);
+        EXPECT_FALSE(stream->Failed()) << stream->Error();
+        const auto expected = static_cast<size_t>((whole->FrameCount() - frame) * format.channels);
+        if (!format.lossless) {
+            // A codec frame may start a little off its timestamp.
+            EXPECT_NEAR(static_cast<double>(rest.size()), static_cast<double>(expected),
+                        2048.0 * format.channels)
+                << seconds << " s";
+            continue;
+        }
+        ASSERT_EQ(rest.size(), expected) << seconds << " s";
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole->samples.end() - static_cast<long>(expected)))
+            << seconds << " s";
+    }
 }
 
 TEST_P(AudioFileFormats, RefusesACutFileInOneQuietLine) {

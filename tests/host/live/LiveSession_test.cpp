@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/audio/DemoSong.h"
+#include "tests/host/PeakMemory.h"
 #include "tests/host/ProgramRun.h"
 #include "tests/host/live_x11.h"
 #include "tests/support/AudioWriter.h"
@@ -344,6 +345,26 @@ TEST_F(LiveTest, TheTracksEndEndsIt) {
         << error;
     auto player = Start({"play", song}, at);
     EXPECT_EQ(player->WaitForExit(8000), 0) << player->Errors();
+}
+
+// The decoder reads ahead a second, whatever the length of the input.
+TEST_F(LiveTest, PlayingALongFileOrPipeTakesLittleMemory) {
+    const std::string wav = dir.PathOf("two-hours.wav");
+    test::WriteSparseWav(wav, 2 * 60 * 60);
+    const std::string settings = dir.Path().string();
+    const std::string fromPipe = "cat \"$1\" | \"$0\" play - --seconds 2 --settings-dir \"$2\"";
+    const struct {
+        const char* name;
+        std::vector<std::string> argv;
+    } cases[] = {
+        {"a two-hour WAV", {kProgram, "play", wav, "--seconds", "2", "--settings-dir", settings}},
+        {"the same through a pipe", {"/bin/sh", "-c", fromPipe, kProgram, wav, settings}},
+    };
+    for (const auto& c : cases) {
+        const test::Peak peak = test::RunMeasured(c.argv, {Environment(), 0});
+        EXPECT_EQ(peak.status, 0) << c.name << ": " << peak.err;
+        EXPECT_LE(peak.maxRssKb, test::kPeakLimitKb) << c.name;
+    }
 }
 
 TEST_F(LiveTest, WithoutAnAudioOutputItPlaysByTheClock) {

@@ -1,0 +1,106 @@
+// Runs `pyrewick` as a child and reads what it cost from wait4: its peak
+// resident size, optionally under a cap on its address space; and long
+// inputs that take no disk.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/host/ProgramRun.h"
+
+namespace test {
+
+#ifdef PYREWICK_SANITIZED
+// The sanitizers' shadow memory and quarantine add tens of megabytes; a
+// whole two-hour input would still take gigabytes.
+inline constexpr long kPeakLimitKb = 256 * 1024;
+#else
+inline constexpr long kPeakLimitKb = 64 * 1024;
+#endif
+
+struct Peak {
+    int status = -1;  // exit status, or 128 + the signal that ended it
+    long maxRssKb = 0;
+    std::string err;
+};
+
+struct MeasureOptions {
+    // "NAME=value" entries added to the environment.
+    std::vector<std::string> environment;
+    // RLIMIT_AS for the child, when positive.
+    rlim_t addressSpaceBytes = 0;
+};
+
+// Runs `argv` with its standard output thrown away and returns its exit
+// status, standard error, and the largest resident size among it and the
+// children it waited for.
+inline Peak RunMeasured(const std::vector<std::string>& argv, const MeasureOptions& options = {}) {
+    std::vector<char*> pointers;
+    for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
+    pointers.push_back(nullptr);
+    FILE* err = std::tmpfile();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(fileno(err), STDERR_FILENO);
+        for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
+        if (options.addressSpaceBytes > 0) {
+            const rlimit cap{options.addressSpaceBytes, options.addressSpaceBytes};
+            setrlimit(RLIMIT_AS, &cap);
+        }
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    Peak peak;
+    int status = 0;
+    rusage usage{};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        peak.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        peak.maxRssKb = usage.ru_maxrss;
+    }
+    peak.err = ReadWhole(err);
+    std::fclose(err);
+    return peak;
+}
+
+inline void WriteLittleEndian(std::FILE* file, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>(value >> (8 * i) & 0xFF), file);
+}
+
+// A WAV header for `seconds` of 16-bit stereo at 44.1 kHz, and a hole for
+// its silent samples.
+inline void WriteSparseWav(const std::string& path, uint32_t seconds) {
+    constexpr uint32_t kRate = 44100;
+    constexpr uint32_t kFrameBytes = 4;
+    const uint32_t dataBytes = seconds * kRate * kFrameBytes;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("RIFF", file);
+    WriteLittleEndian(file, 36 + dataBytes, 4);
+    std::fputs("WAVEfmt ", file);
+    WriteLittleEndian(file, 16, 4);
+    WriteLittleEndian(file, 1, 2);  // PCM
+    WriteLittleEndian(file, 2, 2);
+    WriteLittleEndian(file, kRate, 4);
+    WriteLittleEndian(file, kRate * kFrameBytes, 4);
+    WriteLittleEndian(file, kFrameBytes, 2);
+    WriteLittleEndian(file, 16, 2);
+    std::fputs("data", file);
+    WriteLittleEndian(file, dataBytes, 4);
+    std::fclose(file);
+    std::filesystem::resize_file(path, 44 + uint64_t{dataBytes});
+}
+
+}  // namespace test
