@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "host/cli/CommandHelp.h"
 #include "host/cli/Commands.h"
@@ -22,13 +23,17 @@ constexpr Runner kRunners[] = {
     {"analyze", RunAnalyzeCommand}, {"settings", RunSettingsCommand},
 };
 
-// Runs a command; an allocation that fails on the way ends it with one
-// line, after the stack unwinds (temporary outputs go, the encoder stops).
+// Runs a command; an allocation or a thread that fails on the way ends it
+// with one line, after the stack unwinds (temporary outputs go, the encoder
+// stops).
 int Run(const Runner& runner, int argc, char** argv) {
     try {
         return runner.run(argc, argv);
     } catch (const std::bad_alloc&) {
         return host::Fail(runner.name, "out of memory", host::kExitFailure);
+    } catch (const std::system_error& failure) {
+        return host::Fail(runner.name, "out of memory or threads (" + failure.code().message() + ")",
+                          host::kExitFailure);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 
 #include "host/addon/AddOnLocation.h"
 #include "kit/app/Looper.h"
@@ -54,7 +55,14 @@ PluginHost::PluginHost() {
     looper_ = new BLooper("pyrewick host");
     handler_ = new CloseHandler(&plugin_);
     looper_->AddHandler(handler_);
-    looper_->Run();
+    if (looper_->Run() == B_OK) return;
+    // A looper that never ran goes at once.
+    looper_->Lock();
+    looper_->RemoveHandler(handler_);
+    looper_->Quit();
+    delete handler_;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                            "cannot start the host's looper");
 }
 
 PluginHost::~PluginHost() {

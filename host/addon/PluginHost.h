@@ -15,6 +15,8 @@ class CloseHandler;
 
 class PluginHost {
 public:
+    // Throws std::system_error when its looper's thread cannot start (out of
+    // memory or threads).
     PluginHost();
     // Deletes the plug-in if it is still there (after Cleanup). The add-on
     // stays loaded: a thread of its may still be ending.

@@ -247,7 +247,12 @@ int RunRender(RenderOptions options) {
         });
     if (options.noMMX) kit::HeadlessScreen::KeyPress(window, "m", B_COMMAND_KEY);
     if (options.upsideDown) kit::HeadlessScreen::KeyPress(window, "u", B_COMMAND_KEY);
-    kit::HeadlessScreen::WaitUntilIdle(window);
+    // A window whose thread could not start (out of memory or threads)
+    // takes no messages.
+    if (!kit::HeadlessScreen::WaitUntilIdle(window)) {
+        plugin.Close();
+        return Fail("the display window cannot run (out of memory or threads)", kExitFailure);
+    }
 
     Picture picture;
     SoundTrack sound;

@@ -5,10 +5,14 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "kit/app/AppDefs.h"
 #include "kit/kernel/OS.h"
+#include "kit/support/Faults.h"
 
 inline namespace pyrewick_kit {
 
@@ -168,20 +172,38 @@ status_t BLooper::Run() {
         if (core_->running || !core_->alive) return B_NOT_ALLOWED;
         core_->running = true;
     }
-    std::shared_ptr<kit::LooperCore> core = core_;
-    std::thread thread([core, name = std::string(Name())] {
-        kit::NameThisThread(name.c_str());
-        {
-            std::lock_guard<std::mutex> guard(core->mutex);
-            core->thread = std::this_thread::get_id();
-        }
-        core->looper->Loop();
-    });
-    {
+    const status_t started = StartThread();
+    if (started != B_OK) {
         std::lock_guard<std::mutex> guard(core_->mutex);
-        core_->thread = thread.get_id();
+        core_->running = false;
     }
-    thread.detach();
+    return started;
+}
+
+// Out of memory or of threads, the system refuses a thread by throwing.
+status_t BLooper::StartThread() {
+    status_t forced = B_OK;
+    if (kit::TakeFault(kit::Fault::SpawnThread, &forced)) return forced;
+    std::shared_ptr<kit::LooperCore> core = core_;
+    try {
+        std::thread thread([core, name = std::string(Name())] {
+            kit::NameThisThread(name.c_str());
+            {
+                std::lock_guard<std::mutex> guard(core->mutex);
+                core->thread = std::this_thread::get_id();
+            }
+            core->looper->Loop();
+        });
+        {
+            std::lock_guard<std::mutex> guard(core_->mutex);
+            core_->thread = thread.get_id();
+        }
+        thread.detach();
+    } catch (const std::system_error&) {
+        return B_NO_MORE_THREADS;
+    } catch (const std::bad_alloc&) {
+        return B_NO_MEMORY;
+    }
     return B_OK;
 }
 

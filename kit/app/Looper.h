@@ -25,8 +25,10 @@ class BLooper : public BHandler {
 public:
     explicit BLooper(const char* name = nullptr);
 
-    // Starts the looper's thread. Returns B_OK, or B_NOT_ALLOWED when it runs
-    // already. Call it unlocked, once.
+    // Starts the looper's thread. Returns B_OK, B_NOT_ALLOWED when it runs
+    // already, or B_NO_MORE_THREADS or B_NO_MEMORY when the thread cannot
+    // start; the looper then stays as one that never ran (Quit deletes it at
+    // once). Call it unlocked, once.
     status_t Run();
 
     // Ends the looper: called locked. From the looper's own thread the loop
@@ -87,6 +89,7 @@ protected:
     virtual void Tick() {}
 
 private:
+    status_t StartThread();
     friend struct kit::LooperCore;
     void Loop();
     void TearDown();

@@ -14,7 +14,7 @@ struct Pending {
 };
 
 std::mutex gFaultLock;
-std::array<Pending, 5> gFaults;
+std::array<Pending, 6> gFaults;
 
 Pending& Slot(Fault fault) {
     return gFaults[static_cast<size_t>(fault)];

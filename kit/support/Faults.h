@@ -14,6 +14,7 @@ enum class Fault {
     CreateWindow,     // new (std::nothrow) of a BWindow gives null
     CreateView,       // new (std::nothrow) of a BView gives null
     CreateMenu,       // new (std::nothrow) of a BPopUpMenu or BMenuItem gives null
+    SpawnThread,      // a looper's thread cannot start: Run returns the given code
 };
 
 // The next `times` attempts of `fault` fail (with `code` where it applies).

@@ -29,6 +29,7 @@ inline constexpr status_t B_INTERRUPTED = static_cast<status_t>(0x8000000Au);
 inline constexpr status_t B_NO_INIT = static_cast<status_t>(0x8000000Du);
 inline constexpr status_t B_BAD_SEM_ID = static_cast<status_t>(0x80001000u);
 inline constexpr status_t B_NO_MORE_SEMS = static_cast<status_t>(0x80001001u);
+inline constexpr status_t B_NO_MORE_THREADS = static_cast<status_t>(0x80001010u);
 inline constexpr status_t B_BAD_HANDLER = static_cast<status_t>(0x80004000u);
 inline constexpr status_t B_NAME_NOT_FOUND = static_cast<status_t>(0x80001101u);
 inline constexpr status_t B_BAD_TYPE = static_cast<status_t>(0x80001102u);

@@ -56,6 +56,8 @@ inline Peak RunMeasured(const std::vector<std::string>& argv, const MeasureOptio
         dup2(null, STDOUT_FILENO);
         dup2(fileno(err), STDERR_FILENO);
         for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
+        // A program that hangs ends as a failure instead of stopping the test.
+        alarm(60);
         if (options.addressSpaceBytes > 0) {
             const rlimit cap{options.addressSpaceBytes, options.addressSpaceBytes};
             setrlimit(RLIMIT_AS, &cap);

@@ -1,8 +1,10 @@
 // `pyrewick render` holds what the pulses need, not its input: a two-hour
 // WAV (a sparse file: no disk) or an endless levels stream rendered for a
-// few frames stays small. The peak is the child's own, from wait4.
+// few frames stays small. The peak is the child's own, from wait4. Under a
+// cap on its address space every command fails cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,59 @@ TEST(RenderMemory, AFewFramesOfALongOrEndlessInputTakeLittleMemory) {
         EXPECT_EQ(peak.status, 0) << c.name;
         EXPECT_LE(peak.maxRssKb, test::kPeakLimitKb) << c.name;
     }
+}
+
+// The smallest cap on the address space, in steps of 8 MB, under which the
+// program loads and starts; 0 when none up to 1 GB does.
+rlim_t SmallestCapThatStarts() {
+    constexpr rlim_t kStep = rlim_t{8} << 20;
+    for (rlim_t cap = 8 * kStep; cap <= rlim_t{1} << 30; cap += kStep)
+        if (test::RunMeasured({kProgram, "--version"}, {{}, cap}).status == 0) return cap;
+    return 0;
+}
+
+// Under a cap, whatever fails first (an allocation, a thread, a library's
+// own memory) ends a command with one line and status 1, never a signal.
+TEST(AddressSpaceCap, RenderAndAnalyzeSucceedOrFailInOneLine) {
+#ifdef PYREWICK_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory needs the whole address space";
+#endif
+    const rlim_t base = SmallestCapThatStarts();
+    ASSERT_GT(base, 0u) << "the program does not start under 1 GB";
+    test::TempDir dir;
+    const std::string settings = dir.Path().string();
+    const struct {
+        const char* command;
+        std::vector<std::string> argv;
+    } commands[] = {
+        {"render",
+         {kProgram, "render", "--frames", "30", "--settings-dir", settings, "-y", "-o",
+          dir.PathOf("last.png")}},
+        {"render",
+         {kProgram, "render", "--frames", "30", "--settings-dir", settings, "--dump-bitmaps", "/dev/null"}},
+        {"analyze", {kProgram, "analyze", "--frames", "30", "-y", "-o", dir.PathOf("levels")}},
+    };
+    int succeeded = 0;
+    int failed = 0;
+    for (const rlim_t extraMb : {0, 8, 16, 24, 32, 48, 64, 96, 160}) {
+        const rlim_t cap = base + (extraMb << 20);
+        for (const auto& c : commands) {
+            const test::Peak run = test::RunMeasured(c.argv, {{}, cap});
+            const std::string where = std::string(c.argv[1]) + " " + c.argv.back() + " under " +
+                                      std::to_string(cap >> 20) + " MB: " + run.err;
+            if (run.status == 0) {
+                ++succeeded;
+                continue;
+            }
+            ++failed;
+            EXPECT_EQ(run.status, 1) << where;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << where;
+            EXPECT_EQ(run.err.rfind(std::string("pyrewick ") + c.command + ": ", 0), 0u) << where;
+        }
+    }
+    // The caps reach from too little to enough.
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(succeeded, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/app/AppDefs.h"
+#include "kit/support/Faults.h"
 
 namespace {
 
@@ -150,6 +151,28 @@ TEST(Looper, ALooperThatNeverRanIsDeletedAtOnce) {
     ASSERT_TRUE(looper->Lock());
     looper->Quit();
     EXPECT_TRUE(destroyed);
+}
+
+TEST(Looper, AThreadThatCannotStartFailsRunAndLeavesALooperThatNeverRan) {
+    std::atomic<bool> destroyed{false};
+    auto* failed = new Recorder(&destroyed);
+    kit::FailNext(kit::Fault::SpawnThread, 1, B_NO_MORE_THREADS);
+    EXPECT_EQ(failed->Run(), B_NO_MORE_THREADS);
+    EXPECT_EQ(failed->PostMessageAndWait(Valued(1)), B_BAD_VALUE) << "no thread to wait for";
+    ASSERT_TRUE(failed->Lock());
+    failed->Quit();
+    EXPECT_TRUE(destroyed) << "Quit waited for a thread that never started";
+
+    // Once threads are to be had again, the same looper runs.
+    std::atomic<bool> alsoDestroyed{false};
+    auto* retried = new Recorder(&alsoDestroyed);
+    kit::FailNext(kit::Fault::SpawnThread, 1, B_NO_MORE_THREADS);
+    ASSERT_NE(retried->Run(), B_OK);
+    ASSERT_EQ(retried->Run(), B_OK);
+    EXPECT_EQ(retried->PostMessageAndWait(Valued(2)), B_OK);
+    ASSERT_TRUE(retried->Lock());
+    retried->Quit();
+    EXPECT_TRUE(alsoDestroyed);
 }
 
 TEST(Looper, WaitersOnTheLockFailWhenTheLooperQuits) {
