@@ -61,12 +61,14 @@ int RunPlayCommand(int argc, char** argv) {
     const host::LiveSetup setup{kCommand, settings.run.Directory(), live.pluginPath,
                                 "playing " + buffer.Name(),
                                 buffer.CanSeek() ? kKeysHelp : kKeysHelpWithoutSeek};
-    int status = host::RunLiveSession(setup, *screen, *source, signals, terminal);
+    const int status = host::RunLiveSession(setup, *screen, *source, signals, terminal);
     source.reset();
     playback.reset();
     screen->Shutdown();
+    if (status != host::kExitDone) return status;
+    if (buffer.OutOfMemory()) return host::Fail(kCommand, "out of memory", host::kExitFailure);
     // Damage is found where the decoder meets it: the sound stopped there.
-    if (const std::string damage = buffer.Error(); !damage.empty() && status == host::kExitDone)
-        status = host::Fail(kCommand, damage, host::kExitUsage);
+    if (const std::string damage = buffer.Error(); !damage.empty())
+        return host::Fail(kCommand, damage, host::kExitUsage);
     return status;
 }

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 #include "host/audio/AudioClip.h"
@@ -38,7 +39,14 @@ bool PlayBuffer::Start(std::string* error) {
     try {
         thread_ = std::thread([this] {
             pthread_setname_np(pthread_self(), "decoder");
-            Decode();
+            try {
+                Decode();
+            } catch (const std::bad_alloc&) {
+                // The sound ends where memory ran out.
+                std::lock_guard<std::mutex> guard(mutex_);
+                end_ = written_;
+                outOfMemory_ = true;
+            }
         });
     } catch (const std::system_error& failure) {
         *error = "cannot start the decoding thread (" + failure.code().message() + ")";
@@ -98,6 +106,11 @@ int64_t PlayBuffer::EndFrame() {
 int64_t PlayBuffer::Length() {
     std::lock_guard<std::mutex> guard(mutex_);
     return end_ >= 0 ? end_ : announced_;
+}
+
+bool PlayBuffer::OutOfMemory() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return outOfMemory_;
 }
 
 std::string PlayBuffer::Error() {

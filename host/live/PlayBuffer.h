@@ -64,6 +64,8 @@ public:
     int64_t Length();
     // Why decoding stopped early ("NAME: reason"), or empty. Any thread.
     std::string Error();
+    // True when decoding stopped because an allocation failed. Any thread.
+    bool OutOfMemory();
 
 private:
     void Decode();
@@ -93,6 +95,7 @@ private:
     uint64_t seeks_ = 0;  // counts seeks, so a block read before one is dropped
     bool seekPending_ = false;
     bool stopping_ = false;
+    bool outOfMemory_ = false;
     std::string error_;
     std::thread thread_;
 };

@@ -30,7 +30,8 @@ public:
         if (!buffer_.CanSeek()) return;
         std::lock_guard<std::mutex> guard(mutex_);
         const int64_t length = buffer_.Length();
-        const int64_t target = std::clamp<int64_t>(frame, 0, length >= 0 ? length : frame);
+        const int64_t ahead = std::max<int64_t>(0, frame);
+        const int64_t target = length >= 0 ? std::min(ahead, length) : ahead;
         buffer_.Seek(target);
         MoveTo(target);
     }
