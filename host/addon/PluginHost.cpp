@@ -74,6 +74,17 @@ PluginHost::~PluginHost() {
     delete handler_;
 }
 
+bool PluginHost::Start(std::string* error) {
+    const int32 failedBefore = kit::FailedLooperStarts();
+    if (!plugin_->Init()) {
+        *error = "the plug-in failed to start";
+        return false;
+    }
+    if (kit::FailedLooperStarts() == failedBefore) return true;
+    *error = "the display window cannot run (out of memory or threads)";
+    return false;
+}
+
 bool PluginHost::Load(const std::string& path, const std::string& settingsDirectory, std::string* error) {
     // Never unloaded: the add-on's window thread may outlive Cleanup briefly.
     void* image = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -32,6 +32,11 @@ public:
 
     VisualizationPlugin* Plugin() const { return plugin_; }
 
+    // The plug-in's Init, after Load. False with *error set when it fails,
+    // and when a window it showed cannot run its thread (out of memory or
+    // threads), which Init cannot tell.
+    bool Start(std::string* error);
+
     // True once the plug-in asked, with a close request naming itself, to be
     // closed. Any thread.
     bool CloseRequested() const;

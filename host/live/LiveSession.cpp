@@ -202,9 +202,7 @@ int RunLiveSession(const LiveSetup& setup, kit::SdlScreen& screen, LiveSource& s
         return Fail(setup.command, error, kExitUsage);
     }
     BindWindowKeys(screen, plugin.Plugin()->displayName);
-    if (!plugin.Plugin()->Init()) {
-        return Fail(setup.command, "the plug-in failed to start", kExitFailure);
-    }
+    if (!plugin.Start(&error)) return Fail(setup.command, error, kExitFailure);
 
     StatusLine status;
     if (terminal.Active() && status.Possible()) Greet(setup);

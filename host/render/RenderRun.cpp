@@ -238,7 +238,7 @@ int RunRender(RenderOptions options) {
 
     PluginHost plugin;
     if (!plugin.Load(options.pluginPath, runSettings.Directory(), &error)) return Fail(error, kExitUsage);
-    if (!plugin.Plugin()->Init()) return Fail("the plug-in failed to start", kExitFailure);
+    if (!plugin.Start(&error)) return Fail(error, kExitFailure);
     BWindow* window = screen->FindWindow(kWindowTitle);
     if (!window) return Fail("the plug-in opened no display window", kExitFailure);
     if (!options.dumpPath.empty())
@@ -247,12 +247,7 @@ int RunRender(RenderOptions options) {
         });
     if (options.noMMX) kit::HeadlessScreen::KeyPress(window, "m", B_COMMAND_KEY);
     if (options.upsideDown) kit::HeadlessScreen::KeyPress(window, "u", B_COMMAND_KEY);
-    // A window whose thread could not start (out of memory or threads)
-    // takes no messages.
-    if (!kit::HeadlessScreen::WaitUntilIdle(window)) {
-        plugin.Close();
-        return Fail("the display window cannot run (out of memory or threads)", kExitFailure);
-    }
+    kit::HeadlessScreen::WaitUntilIdle(window);
 
     Picture picture;
     SoundTrack sound;

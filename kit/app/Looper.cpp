@@ -1,6 +1,7 @@
 #include "kit/app/Looper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -125,6 +126,8 @@ struct LooperCore {
 
 namespace {
 
+std::atomic<int32> gFailedStarts{0};
+
 // Every looper alive, by address: a stale pointer is looked up here and
 // never dereferenced.
 class Registry {
@@ -166,6 +169,14 @@ BLooper::~BLooper() {
     for (BHandler* handler : handlers_) handler->looper_ = nullptr;
 }
 
+namespace kit {
+
+int32 FailedLooperStarts() {
+    return gFailedStarts.load();
+}
+
+}  // namespace kit
+
 status_t BLooper::Run() {
     {
         std::lock_guard<std::mutex> guard(core_->mutex);
@@ -174,6 +185,7 @@ status_t BLooper::Run() {
     }
     const status_t started = StartThread();
     if (started != B_OK) {
+        kit::gFailedStarts.fetch_add(1);
         std::lock_guard<std::mutex> guard(core_->mutex);
         core_->running = false;
     }

@@ -99,4 +99,13 @@ private:
     BMessage* current_ = nullptr;
 };
 
+namespace kit {
+
+// How many loopers' threads could not start in this process (their Run
+// failed): how a host learns that a window the add-on showed, whose Run it
+// never sees, cannot run. Any thread.
+int32 FailedLooperStarts();
+
+}  // namespace kit
+
 }  // namespace pyrewick_kit

@@ -77,6 +77,31 @@ inline Peak RunMeasured(const std::vector<std::string>& argv, const MeasureOptio
     return peak;
 }
 
+// The smallest cap on the address space, in steps of 8 MB, under which
+// `program` loads and starts; 0 when none up to 1 GB does.
+inline rlim_t SmallestCapThatStarts(const std::string& program) {
+    constexpr rlim_t kStep = rlim_t{8} << 20;
+    for (rlim_t cap = 8 * kStep; cap <= rlim_t{1} << 30; cap += kStep)
+        if (RunMeasured({program, "--version"}, {{}, cap}).status == 0) return cap;
+    return 0;
+}
+
+// Whether `run` of `pyrewick COMMAND` succeeded, or failed as running out
+// of memory or threads should: status 1 and one line "pyrewick COMMAND:
+// ...", after any warning lines.
+inline ::testing::AssertionResult SucceededOrFailedInOneLine(const Peak& run, const std::string& command) {
+    if (run.status == 0) return ::testing::AssertionSuccess();
+    const std::string prefix = "pyrewick " + command + ": ";
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = run.err.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(run.err.substr(at, end - at));
+    bool clean = run.status == 1 && !lines.empty() && !run.err.empty() && run.err.back() == '\n';
+    for (size_t i = 0; clean && i < lines.size(); ++i)
+        clean = lines[i].rfind(i + 1 == lines.size() ? prefix : prefix + "warning: ", 0) == 0;
+    if (clean) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "status " << run.status << ", standard error: " << run.err;
+}
+
 inline void WriteLittleEndian(std::FILE* file, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>(value >> (8 * i) & 0xFF), file);
 }

@@ -367,6 +367,26 @@ TEST_F(LiveTest, PlayingALongFileOrPipeTakesLittleMemory) {
     }
 }
 
+// Whichever thread cannot start first (the host's looper, the display
+// window's, the decoder's, the audio output's), play ends in one line.
+TEST_F(LiveTest, UnderACapOnItsAddressSpacePlaySucceedsOrFailsInOneLine) {
+#ifdef PYREWICK_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory needs the whole address space";
+#endif
+    const rlim_t base = test::SmallestCapThatStarts(kProgram);
+    ASSERT_GT(base, 0u) << "the program does not start under 1 GB";
+    const std::vector<std::string> argv = {kProgram, "play",           "--seconds",
+                                           "1",      "--settings-dir", dir.Path().string()};
+    int succeeded = 0;
+    for (rlim_t extraMb = 0; extraMb <= 120; extraMb += 8) {
+        const test::Peak run = test::RunMeasured(argv, {Environment(), base + (extraMb << 20)});
+        EXPECT_TRUE(test::SucceededOrFailedInOneLine(run, "play"))
+            << "under " << ((base >> 20) + extraMb) << " MB";
+        succeeded += run.status == 0;
+    }
+    EXPECT_GT(succeeded, 0);
+}
+
 TEST_F(LiveTest, WithoutAnAudioOutputItPlaysByTheClock) {
     const Point at{100, 100};
     WriteSettings(at);

@@ -4,7 +4,6 @@
 // cap on its address space every command fails cleanly.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,22 +45,13 @@ TEST(RenderMemory, AFewFramesOfALongOrEndlessInputTakeLittleMemory) {
     }
 }
 
-// The smallest cap on the address space, in steps of 8 MB, under which the
-// program loads and starts; 0 when none up to 1 GB does.
-rlim_t SmallestCapThatStarts() {
-    constexpr rlim_t kStep = rlim_t{8} << 20;
-    for (rlim_t cap = 8 * kStep; cap <= rlim_t{1} << 30; cap += kStep)
-        if (test::RunMeasured({kProgram, "--version"}, {{}, cap}).status == 0) return cap;
-    return 0;
-}
-
 // Under a cap, whatever fails first (an allocation, a thread, a library's
 // own memory) ends a command with one line and status 1, never a signal.
 TEST(AddressSpaceCap, RenderAndAnalyzeSucceedOrFailInOneLine) {
 #ifdef PYREWICK_SANITIZED
     GTEST_SKIP() << "a sanitizer's shadow memory needs the whole address space";
 #endif
-    const rlim_t base = SmallestCapThatStarts();
+    const rlim_t base = test::SmallestCapThatStarts(kProgram);
     ASSERT_GT(base, 0u) << "the program does not start under 1 GB";
     test::TempDir dir;
     const std::string settings = dir.Path().string();
@@ -82,16 +72,9 @@ TEST(AddressSpaceCap, RenderAndAnalyzeSucceedOrFailInOneLine) {
         const rlim_t cap = base + (extraMb << 20);
         for (const auto& c : commands) {
             const test::Peak run = test::RunMeasured(c.argv, {{}, cap});
-            const std::string where = std::string(c.argv[1]) + " " + c.argv.back() + " under " +
-                                      std::to_string(cap >> 20) + " MB: " + run.err;
-            if (run.status == 0) {
-                ++succeeded;
-                continue;
-            }
-            ++failed;
-            EXPECT_EQ(run.status, 1) << where;
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << where;
-            EXPECT_EQ(run.err.rfind(std::string("pyrewick ") + c.command + ": ", 0), 0u) << where;
+            EXPECT_TRUE(test::SucceededOrFailedInOneLine(run, c.command))
+                << c.argv.back() << " under " << (cap >> 20) << " MB";
+            ++(run.status == 0 ? succeeded : failed);
         }
     }
     // The caps reach from too little to enough.
