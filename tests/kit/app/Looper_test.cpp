@@ -156,8 +156,10 @@ TEST(Looper, ALooperThatNeverRanIsDeletedAtOnce) {
 TEST(Looper, AThreadThatCannotStartFailsRunAndLeavesALooperThatNeverRan) {
     std::atomic<bool> destroyed{false};
     auto* failed = new Recorder(&destroyed);
+    const int32 failedBefore = kit::FailedLooperStarts();
     kit::FailNext(kit::Fault::SpawnThread, 1, B_NO_MORE_THREADS);
     EXPECT_EQ(failed->Run(), B_NO_MORE_THREADS);
+    EXPECT_EQ(kit::FailedLooperStarts(), failedBefore + 1) << "how a host hears of a window's failure";
     EXPECT_EQ(failed->PostMessageAndWait(Valued(1)), B_BAD_VALUE) << "no thread to wait for";
     ASSERT_TRUE(failed->Lock());
     failed->Quit();
