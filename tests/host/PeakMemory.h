@@ -77,6 +77,21 @@ inline Peak RunMeasured(const std::vector<std::string>& argv, const MeasureOptio
     return peak;
 }
 
+struct MeasuredCase {
+    const char* name;
+    std::vector<std::string> argv;
+};
+
+// Runs each case, and expects it to succeed within kPeakLimitKb.
+inline void ExpectEachSucceedsInLittleMemory(const std::vector<MeasuredCase>& cases,
+                                             const MeasureOptions& options = {}) {
+    for (const MeasuredCase& c : cases) {
+        const Peak peak = RunMeasured(c.argv, options);
+        EXPECT_EQ(peak.status, 0) << c.name << ": " << peak.err;
+        EXPECT_LE(peak.maxRssKb, kPeakLimitKb) << c.name;
+    }
+}
+
 // The smallest cap on the address space, in steps of 8 MB, under which
 // `program` loads and starts; 0 when none up to 1 GB does.
 inline rlim_t SmallestCapThatStarts(const std::string& program) {

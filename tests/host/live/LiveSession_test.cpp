@@ -353,18 +353,12 @@ TEST_F(LiveTest, PlayingALongFileOrPipeTakesLittleMemory) {
     test::WriteSparseWav(wav, 2 * 60 * 60);
     const std::string settings = dir.Path().string();
     const std::string fromPipe = "cat \"$1\" | \"$0\" play - --seconds 2 --settings-dir \"$2\"";
-    const struct {
-        const char* name;
-        std::vector<std::string> argv;
-    } cases[] = {
-        {"a two-hour WAV", {kProgram, "play", wav, "--seconds", "2", "--settings-dir", settings}},
-        {"the same through a pipe", {"/bin/sh", "-c", fromPipe, kProgram, wav, settings}},
-    };
-    for (const auto& c : cases) {
-        const test::Peak peak = test::RunMeasured(c.argv, {Environment(), 0});
-        EXPECT_EQ(peak.status, 0) << c.name << ": " << peak.err;
-        EXPECT_LE(peak.maxRssKb, test::kPeakLimitKb) << c.name;
-    }
+    test::ExpectEachSucceedsInLittleMemory(
+        {
+            {"a two-hour WAV", {kProgram, "play", wav, "--seconds", "2", "--settings-dir", settings}},
+            {"the same through a pipe", {"/bin/sh", "-c", fromPipe, kProgram, wav, settings}},
+        },
+        {Environment(), 0});
 }
 
 // Whichever thread cannot start first (the host's looper, the display

@@ -23,10 +23,7 @@ TEST(RenderMemory, AFewFramesOfALongOrEndlessInputTakeLittleMemory) {
     const std::string pipeLevels =
         "yes | \"$0\" render --levels - --frames 600 --settings-dir \"$1\" "
         "--dump-bitmaps /dev/null";
-    const struct {
-        const char* name;
-        std::vector<std::string> argv;
-    } cases[] = {
+    test::ExpectEachSucceedsInLittleMemory({
         {"two-hour WAV to PNG",
          {kProgram, "render", wav, "--frames", "10", "--settings-dir", settings, "-o",
           dir.PathOf("last.png")}},
@@ -37,12 +34,7 @@ TEST(RenderMemory, AFewFramesOfALongOrEndlessInputTakeLittleMemory) {
          {kProgram, "render", "--levels", "/dev/urandom", "--frames", "600", "--settings-dir", settings,
           "--dump-bitmaps", "/dev/null"}},
         {"levels from an endless pipe", {sh, "-c", pipeLevels, kProgram, settings}},
-    };
-    for (const auto& c : cases) {
-        const test::Peak peak = test::RunMeasured(c.argv);
-        EXPECT_EQ(peak.status, 0) << c.name;
-        EXPECT_LE(peak.maxRssKb, test::kPeakLimitKb) << c.name;
-    }
+    });
 }
 
 // Under a cap, whatever fails first (an allocation, a thread, a library's
