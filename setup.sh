@@ -21,7 +21,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libasound2-dev libfftw3-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libsndfile1-dev
-  ffmpeg xvfb xdotool x11-utils imagemagick libx11-dev libxfixes-dev tmux openbox
+  ffmpeg xvfb xdotool x11-utils imagemagick libx11-dev libxfixes-dev openbox
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good
   desktop-file-utils libglib2.0-bin lintian man-db zsh fish tmux

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <filesystem>
 #include <numeric>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "host/audio/DemoSong.h"
 #include "tests/host/ProgramRun.h"
@@ -36,6 +39,10 @@ struct InputFormat {
     // Read through a pipe on standard input rather than by name.
     bool piped = false;
 };
+
+void PrintTo(const InputFormat& format, std::ostream* out) {
+    *out << format.file << (format.lossless ? ", lossless" : ", lossy") << (format.piped ? ", piped" : "");
+}
 
 // The mean level of each band over all records.
 std::vector<double> BandMeans(const test::Bytes& levels) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ using live::Point;
 std::optional<bool> PointerShown(const std::string& display);
 
 enum class Desktop { Bare, Openbox };
+
+void PrintTo(Desktop desktop, std::ostream* out) {
+    *out << (desktop == Desktop::Openbox ? "under openbox" : "with no window manager");
+}
 
 std::string DesktopName(const ::testing::TestParamInfo<Desktop>& info) {
     return info.param == Desktop::Openbox ? "Openbox" : "NoWindowManager";
