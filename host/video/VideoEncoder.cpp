@@ -117,8 +117,12 @@ std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
     switch (format) {
         case VideoFormat::Mp4:
         case VideoFormat::Matroska:
-            arguments = {"-c:v", "libx264", "-preset",    "veryfast", "-tune",    "animation",
-                         "-crf", "18",      "-profile:v", "high",     "-pix_fmt", "yuv420p"};
+            // The quickest sub-pixel refinement and the diamond motion
+            // search: a quarter less processor time on these pictures
+            // for about 6% more bytes.
+            arguments = {"-c:v",      "libx264", "-preset",      "veryfast",      "-tune",
+                         "animation", "-crf",    "18",           "-profile:v",    "high",
+                         "-pix_fmt",  "yuv420p", "-x264-params", "subme=1:me=dia"};
             if (withSound) arguments.insert(arguments.end(), {"-c:a", "aac", "-b:a", "192k"});
             if (format == VideoFormat::Mp4) {
                 arguments.insert(arguments.end(), {"-movflags", "+faststart", "-f", "mp4"});
