@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/cli/Commands.h"
 #include "host/cli/LiveArguments.h"
@@ -71,16 +72,9 @@ int RunListenCommand(int argc, char** argv) {
     if (line.Has(host::OptionId::ListDevices)) return ListDevices();
     host::LiveOptions live = host::LiveOptionsOf(line);
     host::RouteLibraryMessages(live.verbose);
-    // Before any thread starts, so that every thread leaves them to us.
-    host::StopSignals signals;
-    // Single keys from now on, so that keys typed while the window opens
-    // wait for it.
-    host::RawTerminal terminal;
-    host::ResolveLiveDefaults(kCommand, &live);
-    host::LiveSettings settings;
-    if (!host::PrepareLiveSettings(kCommand, live, &settings)) return host::kExitUsage;
-    kit::SdlScreen* screen = host::OpenLiveScreen(kCommand, live);
-    if (!screen) return host::kExitUsage;
+    host::LiveStartup start(std::move(live));
+    if (!start.Open(kCommand)) return host::kExitUsage;
+    kit::SdlScreen* screen = start.screen;
 
     std::string error;
     std::unique_ptr<host::Capture> capture = OpenSound(line, format, &error);
@@ -89,10 +83,10 @@ int RunListenCommand(int argc, char** argv) {
         return host::Fail(kCommand, error, host::kExitUsage);
     }
     std::unique_ptr<host::LiveSource> source = host::MakeListenSource(*capture);
-    const host::LiveSetup setup{kCommand, settings.run.Directory(), live.pluginPath,
+    const host::LiveSetup setup{kCommand, start.settings.run.Directory(), start.options.pluginPath,
                                 "listening to " + capture->DeviceName(),
                                 "space pauses, p preferences, a about, q quits"};
-    const int status = host::RunLiveSession(setup, *screen, *source, signals, terminal);
+    const int status = host::RunLiveSession(setup, *screen, *source, start.signals, start.terminal);
     source.reset();
     capture.reset();
     screen->Shutdown();

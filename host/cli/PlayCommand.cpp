@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/audio/AudioInput.h"
 #include "host/cli/Commands.h"
@@ -29,21 +30,14 @@ int RunPlayCommand(int argc, char** argv) {
     host::LiveOptions live = host::LiveOptionsOf(line);
     host::RouteLibraryMessages(live.verbose);
     host::PrepareAudio(false);
-    // Before any thread starts, so that every thread leaves them to us.
-    host::StopSignals signals;
-    // Single keys from now on, so that keys typed while the window opens
-    // wait for it.
-    host::RawTerminal terminal;
-    host::ResolveLiveDefaults(kCommand, &live);
-    host::LiveSettings settings;
-    if (!host::PrepareLiveSettings(kCommand, live, &settings)) return host::kExitUsage;
-    kit::SdlScreen* screen = host::OpenLiveScreen(kCommand, live);
-    if (!screen) return host::kExitUsage;
+    host::LiveStartup start(std::move(live));
+    if (!start.Open(kCommand)) return host::kExitUsage;
+    kit::SdlScreen* screen = start.screen;
 
     std::string error;
     std::unique_ptr<host::AudioStream> stream =
         host::OpenAudioInput(line.Audio(), line.LengthMicros().value_or(0), &error);
-    if (!stream || signals.StopPending()) {
+    if (!stream || start.signals.StopPending()) {
         screen->Shutdown();
         return stream ? host::kExitDone : host::Fail(kCommand, error, host::kExitUsage);
     }
@@ -58,10 +52,10 @@ int RunPlayCommand(int argc, char** argv) {
         playback = host::MakeClockPlayback(buffer);
     }
     std::unique_ptr<host::LiveSource> source = host::MakePlaySource(buffer, *playback);
-    const host::LiveSetup setup{kCommand, settings.run.Directory(), live.pluginPath,
+    const host::LiveSetup setup{kCommand, start.settings.run.Directory(), start.options.pluginPath,
                                 "playing " + buffer.Name(),
                                 buffer.CanSeek() ? kKeysHelp : kKeysHelpWithoutSeek};
-    const int status = host::RunLiveSession(setup, *screen, *source, signals, terminal);
+    const int status = host::RunLiveSession(setup, *screen, *source, start.signals, start.terminal);
     source.reset();
     playback.reset();
     screen->Shutdown();

@@ -34,4 +34,11 @@ kit::SdlScreen* OpenLiveScreen(const char* command, const LiveOptions& options) 
     return screen;
 }
 
+bool LiveStartup::Open(const char* command) {
+    ResolveLiveDefaults(command, &options);
+    if (!PrepareLiveSettings(command, options, &settings)) return false;
+    screen = OpenLiveScreen(command, options);
+    return screen != nullptr;
+}
+
 }  // namespace host

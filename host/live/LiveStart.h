@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "host/live/LiveSession.h"
+#include "host/live/TerminalKeys.h"
 #include "host/settings/RunSettings.h"
 #include "host/settings/SettingsLock.h"
 #include "kit/support/Forward.h"
@@ -41,5 +44,25 @@ bool PrepareLiveSettings(const char* command, const LiveOptions& options, LiveSe
 // pointer to `pyrewick render` printed for `command`, when there is no
 // display. The main thread, before any window exists.
 kit::SdlScreen* OpenLiveScreen(const char* command, const LiveOptions& options);
+
+// What a live command holds from start-up to its end. Made on the main
+// thread before any other thread starts: the stop signals are blocked in
+// every thread started afterwards, and the terminal's keys are taken before
+// the window opens, so that keys typed meanwhile wait for it.
+class LiveStartup {
+public:
+    explicit LiveStartup(LiveOptions asked) : options(std::move(asked)) {}
+
+    // Fills in the defaults, prepares the settings and opens the screen.
+    // False, with the reason printed for `command`, when the command cannot
+    // go on (bad settings, no display).
+    bool Open(const char* command);
+
+    LiveOptions options;
+    StopSignals signals;
+    RawTerminal terminal;
+    LiveSettings settings;
+    kit::SdlScreen* screen = nullptr;
+};
 
 }  // namespace host
