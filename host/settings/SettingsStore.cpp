@@ -42,17 +42,6 @@ bool ReadAll(int descriptor, size_t limit, std::vector<uint8_t>* bytes) {
     }
 }
 
-bool WriteAll(int descriptor, const uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t wrote = write(descriptor, bytes, size);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        bytes += wrote;
-        size -= static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 // Why the saved file at `path` may not be replaced, or empty. *mode gets
 // the permissions of the file there, or the add-on's own 0600.
 std::string RefusalToReplace(const std::string& path, mode_t* mode) {
@@ -72,16 +61,11 @@ bool WriteFileBeside(const std::string& path, std::string_view bytes, bool overw
                      std::optional<mode_t> mode, std::string* error) {
     PendingOutput output;
     if (!output.Create(path, overwrite, error)) return false;
-    const int descriptor = open(output.TemporaryPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool written = descriptor >= 0 && (!mode || fchmod(descriptor, *mode) == 0) &&
-                   WriteAll(descriptor, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) &&
-                   // A device or fifo written straight through cannot be synced.
-                   (fsync(descriptor) == 0 || errno == EINVAL);
-    if (descriptor >= 0 && close(descriptor) != 0) written = false;
-    if (!written) {
-        *error = "cannot write " + Reason(path);
-        return false;
-    }
+    FILE* stream = output.Stream(error);
+    if (stream == nullptr) return false;
+    if ((mode && fchmod(fileno(stream), *mode) != 0) ||
+        std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+        output.NoteFailure(errno);
     return output.Commit(error);
 }
 
