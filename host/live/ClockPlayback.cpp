@@ -1,16 +1,16 @@
 // A playback without sound: the position follows the system clock, and the
 // buffer is told what has been played so that it decodes on.
-#include <chrono>
 #include <mutex>
 
 #include "host/live/PlaybackBase.h"
+#include "host/live/SteadyClock.h"
 
 namespace host {
 namespace {
 
 class ClockPlayback final : public PlaybackBase {
 public:
-    explicit ClockPlayback(PlayBuffer& buffer) : PlaybackBase(buffer), anchorTime_(Now()) {}
+    explicit ClockPlayback(PlayBuffer& buffer) : PlaybackBase(buffer), anchorTime_(SteadyMicros()) {}
 
     int64_t PositionFrames() override {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -26,21 +26,16 @@ public:
     }
 
 private:
-    static int64_t Now() {
-        using namespace std::chrono;
-        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-    }
-
     int64_t PositionLocked() {
         if (paused_) return anchorFrame_;
-        return WithinEnd(anchorFrame_ + (Now() - anchorTime_) * sampleRate_ / 1'000'000);
+        return WithinEnd(anchorFrame_ + (SteadyMicros() - anchorTime_) * sampleRate_ / 1'000'000);
     }
 
     void MoveTo(int64_t frame) override { Anchor(frame); }
 
     void Anchor(int64_t frame) {
         anchorFrame_ = frame;
-        anchorTime_ = Now();
+        anchorTime_ = SteadyMicros();
     }
 
     int64_t anchorFrame_ = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/live/StatusLine.h"
+#include "host/live/SteadyClock.h"
 
 namespace host {
 namespace {
@@ -14,11 +15,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The seek target stays on the status line this long after a seek.
 constexpr int64_t kSeekShownMicros = 1'500'000;
-
-int64_t SteadyMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch())
-        .count();
-}
 
 class PlaySource final : public LiveSource {
 public:

@@ -10,7 +10,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include "host/live/AudibleTimeline.h"
 #include "host/live/AudioDevices.h"
 #include "host/live/PlaybackBase.h"
+#include "host/live/SteadyClock.h"
 
 namespace host {
 namespace {
@@ -33,11 +33,6 @@ constexpr const char* kMonitorPrefix = "Monitor of ";
 constexpr const char* kCaptureHint =
     "; check that a sound server (PulseAudio, PipeWire) is running, or pick a device from "
     "'pyrewick listen --list-devices'";
-
-int64_t SteadyMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // SDL's audio, started for as long as the object lives.
 class AudioSystem {
