@@ -17,37 +17,37 @@ namespace {
 constexpr auto kInterruptPoll = std::chrono::milliseconds(20);
 }  // namespace
 
-FrameSender::FrameSender(int fd, size_t frameWords, size_t capacity) : fd_(fd), frameWords_(frameWords) {
-    spare_.resize(capacity == 0 ? 1 : capacity, std::vector<uint32_t>(frameWords));
+FrameSender::FrameSender(int fd, size_t frameBytes, size_t capacity) : fd_(fd), frameBytes_(frameBytes) {
+    spare_.resize(capacity == 0 ? 1 : capacity, std::vector<uint8_t>(frameBytes));
     thread_ = std::thread([this] {
         kit::NameThisThread("frame sender");
         Run();
     });
 }
 
-FrameSender::FrameSender(int fd, std::span<const uint32_t> blank, size_t capacity)
+FrameSender::FrameSender(int fd, std::span<const uint8_t> blank, size_t capacity)
     : FrameSender(fd, blank.size(), capacity) {
     std::lock_guard lock(mutex_);
-    for (std::vector<uint32_t>& slot : spare_) slot.assign(blank.begin(), blank.end());
+    for (std::vector<uint8_t>& slot : spare_) slot.assign(blank.begin(), blank.end());
 }
 
 FrameSender::~FrameSender() {
     Abort();
 }
 
-bool FrameSender::Push(const std::function<size_t(std::span<uint32_t>)>& fill) {
+bool FrameSender::Push(const std::function<size_t(std::span<uint8_t>)>& fill) {
     std::unique_lock lock(mutex_);
     while (spare_.empty() && !failed_) {
         if (InterruptGuard::Caught() != 0) return false;
         freed_.wait_for(lock, kInterruptPoll);
     }
     if (failed_ || InterruptGuard::Caught() != 0) return false;
-    std::vector<uint32_t> frame = std::move(spare_.back());
+    std::vector<uint8_t> frame = std::move(spare_.back());
     spare_.pop_back();
     lock.unlock();
     // Within the capacity kept from construction: no allocation.
-    frame.resize(frameWords_);
-    frame.resize(std::min(fill(frame), frameWords_));
+    frame.resize(frameBytes_);
+    frame.resize(std::min(fill(frame), frameBytes_));
     lock.lock();
     queue_.push_back(std::move(frame));
     queued_.notify_one();
@@ -88,7 +88,7 @@ void FrameSender::Stop(bool dropQueued) {
 
 void FrameSender::Run() {
     for (;;) {
-        std::vector<uint32_t> frame;
+        std::vector<uint8_t> frame;
         {
             std::unique_lock lock(mutex_);
             queued_.wait(lock, [this] { return !queue_.empty() || closing_; });
@@ -111,9 +111,9 @@ void FrameSender::Run() {
     }
 }
 
-bool FrameSender::SendAll(std::span<const uint32_t> frame) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(frame.data());
-    size_t left = frame.size_bytes();
+bool FrameSender::SendAll(std::span<const uint8_t> frame) {
+    const uint8_t* bytes = frame.data();
+    size_t left = frame.size();
     while (left > 0) {
         // MSG_NOSIGNAL: a reader that died is an error here, not a SIGPIPE.
         const ssize_t sent = send(fd_, bytes, left, MSG_NOSIGNAL);

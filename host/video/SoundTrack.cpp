@@ -45,9 +45,9 @@ bool SoundTrack::Open(int sampleRate, int channels, int64_t frames, std::string*
     channels_ = channels;
     wanted_ = frames;
     encoderEnd_ = encoderEnd;
-    const auto blockWords = static_cast<size_t>(AudioStream::kBlockFrames * channels);
-    const size_t blocks = std::clamp<size_t>(kQueueBytes / (blockWords * sizeof(float)), 2, kMaxQueuedBlocks);
-    sender_ = std::make_unique<FrameSender>(ends[1], blockWords, blocks);
+    const size_t blockBytes = static_cast<size_t>(AudioStream::kBlockFrames * channels) * sizeof(float);
+    const size_t blocks = std::clamp<size_t>(kQueueBytes / blockBytes, 2, kMaxQueuedBlocks);
+    sender_ = std::make_unique<FrameSender>(ends[1], blockBytes, blocks);
     return true;
 }
 
@@ -60,13 +60,14 @@ bool SoundTrack::Push(std::span<const float> samples) {
     if (!sender_ || failed_) return false;
     const auto channels = static_cast<size_t>(channels_);
     while (!samples.empty() && wanted_ > 0 && !failed_) {
-        failed_ = !sender_->Push([&](std::span<uint32_t> block) {
-            const size_t frames =
-                std::min({samples.size() / channels, block.size() / channels, static_cast<size_t>(wanted_)});
-            std::memcpy(block.data(), samples.data(), frames * channels * sizeof(float));
+        failed_ = !sender_->Push([&](std::span<uint8_t> block) {
+            const size_t frameBytes = channels * sizeof(float);
+            const size_t frames = std::min(
+                {samples.size() / channels, block.size() / frameBytes, static_cast<size_t>(wanted_)});
+            std::memcpy(block.data(), samples.data(), frames * frameBytes);
             samples = samples.subspan(frames * channels);
             wanted_ -= static_cast<int64_t>(frames);
-            return frames * channels;
+            return frames * frameBytes;
         });
     }
     return !failed_;

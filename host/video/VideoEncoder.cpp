@@ -18,6 +18,7 @@
 #include "host/video/FinishedVideo.h"
 #include "host/video/FrameSender.h"
 #include "host/video/Interrupt.h"
+#include "host/video/Yuv420Frames.h"
 
 namespace host {
 
@@ -151,7 +152,10 @@ std::vector<std::string> EncoderArguments(const VideoSettings& settings, const s
     const std::string source = "pipe:" + std::to_string(kFrameDescriptor);
     const std::string pulseRate = "1000000/" + std::to_string(kPulseMicros);
     std::vector<std::string> arguments = {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
-    arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size});
+    // A video's frames come as 4:2:0 already (Yuv420Frames), a GIF's as the
+    // window's pixels.
+    arguments.insert(arguments.end(),
+                     {"-f", "rawvideo", "-pix_fmt", gif ? "bgr0" : "yuv420p", "-video_size", size});
     arguments.insert(arguments.end(), {"-framerate", pulseRate, "-i", source});
     const bool withSound = CarriesSound(settings.format) && settings.soundDescriptor >= 0;
     if (withSound) {
@@ -222,11 +226,14 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
     }
     // Every frame has the same background: each slot of the queue starts
     // with it, and a frame writes only the picture's part.
-    const std::vector<uint32_t> blank = settings.format == VideoFormat::Gif
-                                            ? std::vector<uint32_t>(static_cast<size_t>(settings.width) *
-                                                                    static_cast<size_t>(settings.height))
-                                            : settings.layout.Background();
-    const size_t queued = std::clamp<size_t>(kQueueBytes / (blank.size() * 4 + 1), 2, kMaxQueuedFrames);
+    std::vector<uint8_t> blank;
+    if (settings.format == VideoFormat::Gif) {
+        blank.resize(static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4);
+    } else {
+        yuv420_ = std::make_unique<Yuv420Frames>(settings.layout, settings.width, settings.height);
+        blank = yuv420_->Background(settings.layout);
+    }
+    const size_t queued = std::clamp<size_t>(kQueueBytes / (blank.size() + 1), 2, kMaxQueuedFrames);
     sender_ = std::make_unique<FrameSender>(frames, blank, queued);
     return true;
 }
@@ -238,12 +245,11 @@ bool VideoEncoder::WriteFrame(std::span<const uint32_t> pixels, std::string* err
     }
     const std::span<const uint32_t> frame =
         pixels.first(static_cast<size_t>(settings_.width) * settings_.height);
-    const bool placed = settings_.format != VideoFormat::Gif;
-    const bool queued = sender_->Push([&](std::span<uint32_t> slot) {
-        if (placed) {
-            settings_.layout.Place(frame, settings_.width, settings_.height, slot);
+    const bool queued = sender_->Push([&](std::span<uint8_t> slot) {
+        if (yuv420_) {
+            yuv420_->Place(frame, slot);
         } else {
-            std::copy(frame.begin(), frame.end(), slot.begin());
+            std::memcpy(slot.data(), frame.data(), frame.size_bytes());
         }
         return slot.size();
     });

@@ -2,9 +2,10 @@
 // running the `ffmpeg` program (no shell) and streaming it raw frames on
 // a socket, from a thread of their own (FrameSender).
 //
-// Frames are 32-bit words 0xAARRGGBB, that is B, G, R, A in memory, which
-// ffmpeg reads as bgr0 at exactly 1,000,000 / 16,777 frames a second, the
-// window's pulse rate. The file appears only when complete (PendingOutput);
+// Pictures are 32-bit words 0xAARRGGBB, that is B, G, R, A in memory. They
+// go to ffmpeg at exactly 1,000,000 / 16,777 frames a second, the window's
+// pulse rate: as planar 4:2:0 (Yuv420Frames) for the videos that keep it,
+// as bgr0 for a GIF. The file appears only when complete (PendingOutput);
 // a failure, an interrupt or an object destroyed before Finish stops ffmpeg
 // and leaves nothing behind.
 //
@@ -45,6 +46,7 @@
 #include "host/output/PendingOutput.h"
 #include "host/video/FrameLayout.h"
 #include "host/video/FrameSender.h"
+#include "host/video/Yuv420Frames.h"
 
 namespace host {
 
@@ -139,6 +141,7 @@ private:
     std::string outputPath_;
     PendingOutput output_;
     pid_t child_ = -1;
+    std::unique_ptr<Yuv420Frames> yuv420_;  // for the 4:2:0 formats
     std::unique_ptr<FrameSender> sender_;
     FILE* complaints_ = nullptr;  // the encoder's standard error
     int waitStatus_ = 0;
