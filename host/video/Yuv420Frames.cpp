@@ -72,7 +72,8 @@ void EnlargeRow(const uint8_t* row, int count, int factor, uint8_t* out) {
     } else if (factor == 2) {
         for (int x = 0; x < count; ++x) out[2 * x] = out[2 * x + 1] = row[x];
     } else {
-        for (int x = 0; x < count; ++x) std::memset(out + Area(factor, x), row[x], static_cast<size_t>(factor));
+        for (int x = 0; x < count; ++x)
+            std::memset(out + Area(factor, x), row[x], static_cast<size_t>(factor));
     }
 }
 

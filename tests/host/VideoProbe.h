@@ -18,6 +18,8 @@ struct VideoProbe {
     std::string videoCodec;
     std::string profile;  // "High"
     std::string pixelFormat;
+    std::string colourMatrix;  // "smpte170m"; "unknown" when untagged
+    std::string colourRange;   // "tv"
     int width = 0;
     int height = 0;
     std::string frameRate;   // as a rational, "1000000/16777"
@@ -31,11 +33,12 @@ inline double ToNumber(const std::string& text) {
 }
 
 inline VideoProbe ProbeVideo(const std::string& path) {
-    const ProgramResult run = RunProgram(
-        {"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-         "format=format_name,duration:stream=codec_type,codec_name,profile,pix_fmt,width,height,r_frame_rate,"
-         "nb_read_frames,duration",
-         "-of", "flat", path});
+    const ProgramResult run = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                          "format=format_name,duration:stream=codec_type,codec_name,profile,"
+                                          "pix_fmt,color_space,color_range,width,height,"
+                                          "r_frame_rate,"
+                                          "nb_read_frames,duration",
+                                          "-of", "flat", path});
     VideoProbe probe;
     if (run.status != 0) {
         probe.error = run.err;
@@ -59,6 +62,8 @@ inline VideoProbe ProbeVideo(const std::string& path) {
             probe.videoCodec = fields["codec_name"];
             probe.profile = fields["profile"];
             probe.pixelFormat = fields["pix_fmt"];
+            probe.colourMatrix = fields["color_space"];
+            probe.colourRange = fields["color_range"];
             probe.width = static_cast<int>(ToNumber(fields["width"]));
             probe.height = static_cast<int>(ToNumber(fields["height"]));
             probe.frameRate = fields["r_frame_rate"];

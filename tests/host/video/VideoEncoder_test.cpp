@@ -141,6 +141,12 @@ TEST_P(VideoEncoderFormats, WritesAPlayableVideoWithTheCodecsPlayersExpect) {
     ASSERT_TRUE(probe.ok) << probe.error;
     EXPECT_EQ(probe.videoCodec, expected.videoCodec);
     EXPECT_EQ(probe.pixelFormat, expected.pixelFormat);
+    if (expected.format != host::VideoFormat::Gif) {
+        // Tagged with the matrix the frames were made with, whatever the
+        // size, where players would guess BT.709 for large frames.
+        EXPECT_EQ(probe.colourMatrix, "smpte170m");
+        EXPECT_EQ(probe.colourRange, "tv");
+    }
     EXPECT_EQ(probe.width, settings.layout.width);
     EXPECT_EQ(probe.height, settings.layout.height);
     // Matroska keeps time in milliseconds, so only MP4 holds the exact rate.

@@ -36,7 +36,8 @@ TEST(ToYuv420, GivesEachBlockTheMeanColourOfItsFourPixels) {
     // Black and white side by side: mid grey's colour, luma per pixel.
     const std::vector<uint32_t> block = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FFFF};
     const std::vector<uint8_t> planes = host::ToYuv420(block, 2, 2);
-    EXPECT_EQ(std::vector<uint8_t>(planes.begin(), planes.begin() + 4), (std::vector<uint8_t>{16, 235, 81, 170}));
+    EXPECT_EQ(std::vector<uint8_t>(planes.begin(), planes.begin() + 4),
+              (std::vector<uint8_t>{16, 235, 81, 170}));
     EXPECT_EQ(planes[4], 128);  // red and cyan cancel out, as do black and white
     EXPECT_EQ(planes[5], 128);
 }
@@ -57,7 +58,8 @@ std::vector<uint32_t> Gradient(int width, int height) {
     std::vector<uint32_t> image;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.push_back(0xFF000000u | static_cast<uint32_t>((x * 255 / width) << 16 | (y * 255 / height)));
+            image.push_back(0xFF000000u |
+                            static_cast<uint32_t>((x * 255 / width) << 16 | (y * 255 / height)));
     return image;
 }
 
