@@ -123,9 +123,9 @@ std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
         case VideoFormat::Mp4:
         case VideoFormat::Matroska:
             // Whole-pixel motion (the picture moves by whole enlarged
-            // pixels), the diamond search and a fixed run of B-frames: a
-            // two fifths less of x264's time on these pictures than "veryfast"
-            // alone, for 1% more bytes and 0.2 dB less.
+            // pixels), the diamond search and a fixed run of B-frames:
+            // two fifths less of x264's time on these pictures than
+            // "veryfast" alone, for 1% more bytes and 0.2 dB less.
             arguments = {"-c:v",         "libx264",
                          "-preset",      "veryfast",
                          "-tune",        "animation",
