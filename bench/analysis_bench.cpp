@@ -7,10 +7,13 @@
 //   Render/Null/60s      `pyrewick render DEMO.wav -o last.png`, a minute, only
 //                        the last picture: decoding, analysis and the frames
 //   Render/H264/60s      the same to an .mp4 (H.264 and AAC) at the default
-//                        size
-//   Render/VP9/60s       the same to a .webm (VP9 and Opus)
-//   Showfreqs/H264/60s   ffmpeg turning the same WAV into an .mp4 with its
-//                        showfreqs filter, same size, rate and encoder flags
+//                        size, each run paired with one of ffmpeg turning the
+//                        same WAV into an .mp4 with its showfreqs filter, same
+//                        size, rate and encoder flags: x_showfreqs is the
+//                        render's time over ffmpeg's
+//   Render/VP9/60s       the same to a .webm (VP9 and Opus), each run paired
+//                        with one to an .mp4: x_mp4 is the .webm's time over
+//                        the .mp4's
 //   Quality/Default/20s  20 s of the demo by `render -o x.mp4` as it comes,
 //                        against the true pictures (the --dump-window of the
 //                        same run, enlarged the same way): psnr_db over every
@@ -161,18 +164,7 @@ std::vector<std::string> RenderArguments(const std::string& output) {
             "-y"};
 }
 
-void RenderNull(benchmark::State& state) {
-    // Only the last picture is written: the analysis and the frames alone.
-    MeasureChild(state, RenderArguments("last.png"));
-}
-void RenderH264(benchmark::State& state) {
-    MeasureChild(state, RenderArguments("ours.mp4"));
-}
-void RenderVP9(benchmark::State& state) {
-    MeasureChild(state, RenderArguments("ours.webm"));
-}
-
-void ShowfreqsH264(benchmark::State& state) {
+std::vector<std::string> ShowfreqsArguments() {
     const std::string filter = std::string("[0:a]showfreqs=s=") + DefaultVideoSize() + ":rate=1000000/" +
                                std::to_string(kPulseMicros) + ":fscale=log[v]";
     std::vector<std::string> argv = {"ffmpeg",
@@ -192,7 +184,48 @@ void ShowfreqsH264(benchmark::State& state) {
     for (const std::string& argument : host::CodecArguments(host::VideoFormat::Mp4, true))
         argv.push_back(argument);
     argv.push_back(TheScratch().Path("showfreqs.mp4"));
-    MeasureChild(state, argv);
+    return argv;
+}
+
+// Runs `argv` and then `peer` in turn, each iteration: the time is argv's,
+// and the counter `ratio` its time over the peer's in the same pair, so
+// that the comparison holds while the machine's speed drifts.
+void MeasurePair(benchmark::State& state, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& peer, const char* ratio) {
+    if (!TheScratch().Ready()) {
+        state.SkipWithError("cannot write the demo WAV");
+        return;
+    }
+    double cpu = 0;
+    double ratios = 0;
+    for (auto _ : state) {
+        const ChildCost cost = RunChild(argv);
+        const ChildCost peerCost = RunChild(peer);
+        if (!cost.ok || !peerCost.ok) {
+            state.SkipWithError(("failed: " + (cost.ok ? peer : argv)[0]).c_str());
+            return;
+        }
+        state.SetIterationTime(cost.wallSeconds);
+        cpu += cost.cpuSeconds;
+        ratios += cost.wallSeconds / peerCost.wallSeconds;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["x_realtime"] = benchmark::Counter(kMinuteSeconds * runs, benchmark::Counter::kIsRate);
+    state.counters["x_realtime_cpu"] = kMinuteSeconds * runs / cpu;
+    state.counters[ratio] = ratios / runs;
+}
+
+void RenderNull(benchmark::State& state) {
+    // Only the last picture is written: the analysis and the frames alone.
+    MeasureChild(state, RenderArguments("last.png"));
+}
+// The .mp4 against showfreqs (x_showfreqs), the .webm against the .mp4
+// (x_mp4).
+void RenderH264(benchmark::State& state) {
+    MeasurePair(state, RenderArguments("ours.mp4"), ShowfreqsArguments(), "x_showfreqs");
+}
+void RenderVP9(benchmark::State& state) {
+    MeasurePair(state, RenderArguments("ours.webm"), RenderArguments("ours.mp4"), "x_mp4");
 }
 
 // A whole render is long: three single runs, their median and spread.
@@ -203,7 +236,6 @@ void WholeRun(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(RenderNull)->Name("Render/Null/60s")->Apply(WholeRun);
 BENCHMARK(RenderH264)->Name("Render/H264/60s")->Apply(WholeRun);
 BENCHMARK(RenderVP9)->Name("Render/VP9/60s")->Apply(WholeRun);
-BENCHMARK(ShowfreqsH264)->Name("Showfreqs/H264/60s")->Apply(WholeRun);
 
 // Reads a video's frames as 0x00RRGGBB words through ffmpeg.
 class DecodedVideo {

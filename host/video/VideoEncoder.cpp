@@ -143,8 +143,11 @@ std::vector<std::string> CodecArguments(VideoFormat format, bool withSound) {
             break;
         case VideoFormat::WebM:
             arguments = {"-c:v", "libvpx-vp9", "-crf", "34", "-b:v", "0", "-pix_fmt", "yuv420p"};
+            // A frame this small holds two tile columns, whose rows are all
+            // there is to share among threads: past four they only wait on
+            // each other (fifteen took 1.4 times as long).
             arguments.insert(arguments.end(), {"-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
-                                               "-tile-columns", "2", "-lag-in-frames", "0"});
+                                               "-tile-columns", "2", "-lag-in-frames", "0", "-threads", "4"});
             arguments.insert(arguments.end(), kColourTags.begin(), kColourTags.end());
             if (withSound) arguments.insert(arguments.end(), {"-c:a", "libopus", "-b:a", "128k"});
             arguments.insert(arguments.end(), {"-f", "webm"});
