@@ -65,6 +65,22 @@ size_t Area(int width, int height) {
     return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
+// Plain loops over many words, which the compiler turns into vector code
+// (AVX2 where the processor has it).
+__attribute__((target_clones("avx2", "default"))) void ConvertLuma(const uint32_t* pixels, size_t count,
+                                                                   uint8_t* luma) {
+    for (size_t i = 0; i < count; ++i) luma[i] = Luma(pixels[i]);
+}
+
+__attribute__((target_clones("avx2", "default"))) void ConvertColour(const uint32_t* pixels, size_t count,
+                                                                     uint8_t* blue, uint8_t* red) {
+    for (size_t i = 0; i < count; ++i) {
+        const Colour colour = PixelColour(pixels[i]);
+        blue[i] = colour.blue;
+        red[i] = colour.red;
+    }
+}
+
 // `count` bytes, each `factor` times over.
 void EnlargeRow(const uint8_t* row, int count, int factor, uint8_t* out) {
     if (factor == 1) {
@@ -137,22 +153,9 @@ void Yuv420Frames::Place(std::span<const uint32_t> picture, std::span<uint8_t> f
     }
 }
 
-// Plain loops over whole rows of words, which the compiler turns into
-// vector code (AVX2 where the processor has it).
-__attribute__((target_clones("avx2", "default"))) void Yuv420Frames::ConvertPixels(
-    std::span<const uint32_t> picture) {
-    const uint32_t* pixels = picture.data();
-    uint8_t* luma = luma_.data();
-    const size_t count = luma_.size();
-    for (size_t i = 0; i < count; ++i) luma[i] = Luma(pixels[i]);
-    if (zoom_ % 2 != 0) return;
-    uint8_t* blue = blue_.data();
-    uint8_t* red = red_.data();
-    for (size_t i = 0; i < count; ++i) {
-        const Colour colour = PixelColour(pixels[i]);
-        blue[i] = colour.blue;
-        red[i] = colour.red;
-    }
+void Yuv420Frames::ConvertPixels(std::span<const uint32_t> picture) {
+    ConvertLuma(picture.data(), luma_.size(), luma_.data());
+    if (zoom_ % 2 == 0) ConvertColour(picture.data(), blue_.size(), blue_.data(), red_.data());
 }
 
 void Yuv420Frames::PlaceLuma(std::span<uint8_t> plane) const {
