@@ -1,8 +1,9 @@
 # What `cmake --install` puts where; cmake/InstallLayout.cmake tells the
 # layout and the RUNPATHs.
 
-# The program, then the add-on and the kit beside each other in the private
-# directory.
+# The program, then the add-on, the audio decoder and the kit beside each
+# other in the private directory. The decoder loads none of the others: it
+# has no search path.
 set(private_targets vis_Pyrewick pyrewick_kit)
 if(TARGET pyrewick_kit_sdl)
   list(APPEND private_targets pyrewick_kit_sdl)
@@ -11,16 +12,17 @@ pyrewick_private_runpath(pyrewick ${CMAKE_INSTALL_BINDIR})
 foreach(target ${private_targets})
   pyrewick_private_runpath(${target} ${PYREWICK_PRIVATE_LIBDIR})
 endforeach()
+list(APPEND private_targets pyrewick_decoder)
 install(TARGETS pyrewick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${private_targets} LIBRARY DESTINATION ${PYREWICK_PRIVATE_LIBDIR})
 add_dependencies(pyrewick_installed pyrewick ${private_targets})
 
-# The program looks for the add-on beside itself (the build tree), then here;
-# the element's host code holds the same lookup.
-pyrewick_relative_dir(addon_dir ${CMAKE_INSTALL_BINDIR} ${PYREWICK_PRIVATE_LIBDIR})
+# The program looks for the add-on and the decoder beside itself (the build
+# tree), then here; the element's host code holds the same lookup.
+pyrewick_relative_dir(private_dir ${CMAKE_INSTALL_BINDIR} ${PYREWICK_PRIVATE_LIBDIR})
 foreach(target pyrewick_host pyrewick_gst_host)
   if(TARGET ${target})
-    target_compile_definitions(${target} PRIVATE PYREWICK_ADDON_DIR="${addon_dir}")
+    target_compile_definitions(${target} PRIVATE PYREWICK_PRIVATE_DIR="${private_dir}")
   endif()
 endforeach()
 

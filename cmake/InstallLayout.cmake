@@ -1,7 +1,7 @@
 # Where an installed Pyre Wick lives, and how its binaries find each other.
 #
 #   bin/pyrewick                         the program
-#   LIBDIR/pyrewick/                     the add-on and the kit's libraries, private
+#   LIBDIR/pyrewick/                     the add-on, the audio decoder and the kit's libraries, private
 #   LIBDIR/gstreamer-1.0/                the GStreamer element (PYREWICK_GST_PLUGIN_DIR)
 #   share/...                            desktop entry, icons, manual, completions, presets, docs
 #

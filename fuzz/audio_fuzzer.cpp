@@ -1,12 +1,14 @@
 // Audio files, any bytes (the seeds are small files of each format, whole,
 // cut and damaged): the loader decodes them or refuses them with a one-line
 // reason naming the file; a decoded clip is well formed and goes through the
-// analyser to levels like any other.
+// analyser to levels like any other. The decoder is linked in, as the
+// module's entry, so that its branches are seen.
 #include <algorithm>
 
 #include "fuzz/FuzzSupport.h"
 #include "host/analysis/SpectrumAnalyzer.h"
-#include "host/audio/AudioFile.h"
+#include "host/audio/DecoderModule.h"
+#include "host/decoder/LibavDecoder.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::ScratchPath("input.audio");
     fuzz::WriteFile(path, data, size);
     std::string error;
-    const std::optional<host::AudioClip> clip = host::LoadAudioFile(path, 0, &error);
+    const std::optional<host::AudioClip> clip =
+        host::LoadAudioFileWith(pyrewick_open_decoder, path, 0, &error);
     if (!clip) {
         fuzz::Require(error.rfind(path + ": ", 0) == 0, "a refusal does not begin with the file's path");
         fuzz::Require(error.find('\n') == std::string::npos, "a refusal is more than one line");

@@ -15,7 +15,8 @@
 
 #include "gst/Session.h"
 #include "gst/StreamRun.h"
-#include "host/addon/AddOnLocation.h"
+#include "host/addon/PluginHost.h"
+#include "host/library/PrivateLibrary.h"
 
 GST_DEBUG_CATEGORY(pyrewick_debug);
 #define GST_CAT_DEFAULT pyrewick_debug
@@ -74,9 +75,9 @@ GType ModeType() {
 // in the program's private library folder once installed.
 std::string AddOnPath() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ModeType), &info) == 0 || !info.dli_fname) return "vis_Pyrewick.so";
+    if (dladdr(reinterpret_cast<void*>(&ModeType), &info) == 0 || !info.dli_fname) return host::kAddOnFile;
     const std::string here = std::filesystem::path(info.dli_fname).parent_path().string();
-    return host::LocateAddOn(here, {"..", PYREWICK_GST_INSTALLED_ADDON_DIR});
+    return host::LocateLibrary(host::kAddOnFile, here, {"..", PYREWICK_GST_INSTALLED_ADDON_DIR});
 }
 
 // `mode` as render's `--set` takes it: mode=rings, bars, flames or wave.

@@ -1,7 +1,6 @@
 #include "host/addon/PluginHost.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -10,7 +9,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "host/addon/AddOnLocation.h"
+#include "host/library/PrivateLibrary.h"
 #include "kit/app/Looper.h"
 #include "kit/support/Locker.h"
 
@@ -134,12 +133,7 @@ void PluginHost::Close() {
 }
 
 std::string PluginHost::DefaultAddOnPath() {
-    char buffer[4096];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return "vis_Pyrewick.so";
-    std::string path(buffer, static_cast<size_t>(length));
-    const size_t slash = path.rfind('/');
-    return LocateProgramAddOn(path.substr(0, slash + 1));
+    return LocateRunningProgramLibrary(kAddOnFile);
 }
 
 }  // namespace host

@@ -11,6 +11,10 @@
 
 namespace host {
 
+// The add-on's file name, which a host looks for beside itself and in the
+// private library folder (host/library/PrivateLibrary.h).
+inline constexpr char kAddOnFile[] = "vis_Pyrewick.so";
+
 class CloseHandler;
 
 class PluginHost {
@@ -47,7 +51,7 @@ public:
     void Close();
 
     // The add-on beside the running program, or in the private library
-    // folder of an installed one (LocateProgramAddOn).
+    // folder of an installed one (LocateRunningProgramLibrary).
     static std::string DefaultAddOnPath();
 
 private:
