@@ -15,7 +15,9 @@ namespace host {
 namespace {
 
 // What a stream and its errors are called: the path, or "standard input" for "-".
-std::string StreamName(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string StreamName(const std::string& path) {
+    return path == "-" ? "standard input" : path;
+}
 
 std::optional<std::string> CheckReadableFile(const std::string& path) {
     struct stat info {};
@@ -57,7 +59,8 @@ const LoadedDecoder& DecoderModule() {
 }
 
 // Opens the file at `path` through `entry` (OpenAudioFile).
-std::unique_ptr<AudioStream> OpenAudioFileWith(DecoderEntry entry, const std::string& path, std::string* error) {
+std::unique_ptr<AudioStream> OpenAudioFileWith(DecoderEntry entry, const std::string& path,
+                                               std::string* error) {
     const bool standardInput = path == "-";
     const std::string name = StreamName(path);
     std::optional<std::string> problem;
@@ -70,7 +73,8 @@ std::unique_ptr<AudioStream> OpenAudioFileWith(DecoderEntry entry, const std::st
         return nullptr;
     }
     // "file:" keeps a name with a colon from being taken for a protocol.
-    return std::unique_ptr<AudioStream>(entry(name, standardInput ? "pipe:0" : "file:" + path, !standardInput, error));
+    return std::unique_ptr<AudioStream>(
+        entry(name, standardInput ? "pipe:0" : "file:" + path, !standardInput, error));
 }
 
 // The module's entry; null with *error set when it cannot be loaded.

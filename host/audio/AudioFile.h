@@ -1,5 +1,7 @@
 // Audio files through ffmpeg's libraries (libavformat, libavcodec,
-// libswresample): the decoder behind every command's AUDIO argument.
+// libswresample): the decoder behind every command's AUDIO argument. The
+// libraries are those of the decoder module (host/audio/DecoderModule.h),
+// loaded on the first call.
 //
 // Formats: whatever the installed libraries probe and decode (WAV, AIFF,
 // FLAC, Ogg Vorbis, Opus, MP3, M4A/AAC, ALAC, WMA, the sound of a video
@@ -23,7 +25,8 @@ namespace host {
 //
 // On failure returns null and sets *error to one line without a trailing
 // newline, "NAME: reason" (missing, not a regular file, unknown or
-// unsupported format, no audio, a sample rate outside that range). Reading
+// unsupported format, no audio, a sample rate outside that range; "cannot
+// decode audio: ..." when the decoder module cannot be loaded). Reading
 // later fails (AudioStream::Failed) on damaged data, and at the end of a
 // file that holds fewer frames than its header announces (cut short);
 // lossy streams may fall a few codec frames short of the count. The decoding

@@ -18,5 +18,5 @@
 #include "host/audio/AudioStream.h"
 
 // The entry, of type host::DecoderEntry.
-extern "C" host::AudioStream* pyrewick_open_decoder(const std::string& name, const std::string& url, bool file,
-                                                    std::string* error);
+extern "C" host::AudioStream* pyrewick_open_decoder(const std::string& name, const std::string& url,
+                                                    bool file, std::string* error);

@@ -96,7 +96,7 @@ inline void ExpectEachSucceedsInLittleMemory(const std::vector<MeasuredCase>& ca
 // `program` loads and starts; 0 when none up to 1 GB does.
 inline rlim_t SmallestCapThatStarts(const std::string& program) {
     constexpr rlim_t kStep = rlim_t{8} << 20;
-    for (rlim_t cap = 8 * kStep; cap <= rlim_t{1} << 30; cap += kStep)
+    for (rlim_t cap = kStep; cap <= rlim_t{1} << 30; cap += kStep)
         if (RunMeasured({program, "--version"}, {{}, cap}).status == 0) return cap;
     return 0;
 }

@@ -51,7 +51,8 @@ check_files() {
     [ -n "$private" ] || fail "no private library folder <libdir>/pyrewick with the add-on"
     local expected=(
         bin/pyrewick
-        "$private"/vis_Pyrewick.so "$private"/libpyrewick_kit.so "$private"/libpyrewick_kit_sdl.so
+        "$private"/vis_Pyrewick.so "$private"/libpyrewick_decoder.so
+        "$private"/libpyrewick_kit.so "$private"/libpyrewick_kit_sdl.so
         share/applications/pyrewick.desktop
         share/doc/pyrewick/README.md share/doc/pyrewick/COPYING share/doc/pyrewick/copyright
         share/doc/pyrewick/changelog.gz
@@ -99,6 +100,11 @@ check_binaries() {
             is_elf "$file" && check_search_paths "$file" "the built ${file#"$build"/}"
         done < <(find "$build" -maxdepth 1 -type f -print0)
     fi
+    # ffmpeg's libraries are the decoder's alone, loaded with it when audio
+    # is decoded: the program does not wait for them at start-up.
+    if grep -q 'NEEDED.*libav' <<<"$(readelf -d "$prefix/bin/pyrewick")"; then
+        fail "bin/pyrewick links ffmpeg's libraries itself"
+    fi
     # Not every library calls a libc function that fortifying checks; the
     # program does.
     if $hardened; then
@@ -135,10 +141,7 @@ check_open_with() {
     offered=$(env PATH="$prefix/bin:$PATH" XDG_DATA_DIRS="$work/share:/usr/share" XDG_DATA_HOME="$work/home" \
         gio mime audio/x-wav)
     grep -q 'pyrewick.desktop' <<<"$offered" || fail "Open With does not offer Pyre Wick for a WAV"
-    python3 -c 'import sys, wave
-with wave.open(sys.argv[1], "wb") as song:
-    song.setnchannels(1); song.setsampwidth(2); song.setframerate(44100); song.writeframes(bytes(44100))' \
-        "$work/song.wav"
+    "$(dirname "$0")"/write_song.py "$work/song.wav"
     Xvfb -displayfd 3 -screen 0 640x480x24 3>"$work/display" >/dev/null 2>&1 &
     local server=$! tries
     for ((tries = 0; tries < 50; tries++)); do
@@ -201,6 +204,11 @@ check_program() {
     (cd "$work" && env -u XDG_CONFIG_HOME HOME="$work" "$prefix/bin/pyrewick" render --frames 30 --quiet -o x.png) ||
         fail "pyrewick render -o x.png failed"
     [ "$(identify -format '%wx%h' "$work/x.png" 2>/dev/null)" = 276x116 ] || fail "render wrote no 276 x 116 picture"
+    # A song goes through the decoder in the private library folder.
+    "$(dirname "$0")"/write_song.py "$work/song.wav"
+    (cd "$work" && env -u XDG_CONFIG_HOME HOME="$work" "$prefix/bin/pyrewick" analyze song.wav -o song.levels) ||
+        fail "pyrewick analyze song.wav failed"
+    [ -s "$work/song.levels" ] || fail "analyze wrote no levels for the song"
     rm -rf "$work"
 }
 

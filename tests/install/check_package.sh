@@ -47,6 +47,9 @@ in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$packag
 echo "check_package: the installed program"
 in_root pyrewick --help >/dev/null
 in_root sh -c 'cd /tmp && pyrewick render --frames 30 --quiet -o x.png && test -s x.png'
+# A song, through the decoder and the libraries apt brought for it.
+"$(dirname "$0")"/write_song.py "$root/tmp/song.wav"
+in_root sh -c 'cd /tmp && pyrewick analyze song.wav -o song.levels && test -s song.levels'
 in_root sh -c 'man -P cat pyrewick | grep -q "pyrewick render"'
 for completion in /usr/share/bash-completion/completions/pyrewick /usr/share/zsh/vendor-completions/_pyrewick \
     /usr/share/fish/vendor_completions.d/pyrewick.fish; do
