@@ -1,11 +1,14 @@
 // The program with its audio decoder module missing, damaged or of another
 // library: it still renders what needs no decoding, and refuses an audio file
 // in one line that says why, writing nothing.
+#include "host/audio/DecoderModule.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/audio/DemoSong.h"
@@ -44,7 +47,7 @@ protected:
 
     test::TempDir dir_;
     const fs::path bin_ = dir_.Path() / "bin";
-    const fs::path module_ = bin_ / "libpyrewick_decoder.so";
+    const fs::path module_ = bin_ / host::kDecoderModuleFile;
     const std::string song_ = dir_.PathOf("song.wav");
 };
 
@@ -69,7 +72,10 @@ TEST_F(ProgramWithoutDecoder, RendersWithoutAudioButRefusesAnAudioFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(module_);
-        if (c.content != nullptr) dir_.WriteFile("bin/libpyrewick_decoder.so", test::Bytes(c.content, c.content + std::char_traits<char>::length(c.content)));
+        if (c.content != nullptr) {
+            const std::string_view content = c.content;
+            dir_.WriteFile(fs::relative(module_, dir_.Path()), test::Bytes(content.begin(), content.end()));
+        }
         if (c.linkTo != nullptr) fs::create_symlink(kBuilt / c.linkTo, module_);
         const std::string out = dir_.PathOf("song.png");
         const test::ProgramResult run = Render({song_, "-o", out});
