@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/host/ProgramRun.h"
+#include "tests/support/TempDir.h"
 
 namespace test {
 
@@ -41,6 +42,25 @@ struct MeasureOptions {
     rlim_t addressSpaceBytes = 0;
 };
 
+// "FONTCONFIG_FILE=..." for a capped child: the system's font configuration
+// with a cache folder of the test's own before the system's. Fontconfig that
+// runs out of memory while it reads its caches scans the fonts again, finds
+// none, and writes that into the first cache folder it may write to, which
+// for root is the system's: every later program on the machine would then
+// find no font.
+inline const std::string& PrivateFontCacheSetting() {
+    static const TempDir dir;
+    static const std::string setting = [] {
+        std::filesystem::create_directory(dir.Path() / "cache");
+        const std::string file = dir.PathOf("fonts.conf");
+        const std::string text = "<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>" + dir.PathOf("cache") +
+                                 "</cachedir>\n  <include>/etc/fonts/fonts.conf</include>\n</fontconfig>\n";
+        dir.WriteFile("fonts.conf", Bytes(text.begin(), text.end()));
+        return "FONTCONFIG_FILE=" + file;
+    }();
+    return setting;
+}
+
 // Runs `argv` with its standard output thrown away and returns its exit
 // status, standard error, and the largest resident size among it and the
 // children it waited for.
@@ -49,6 +69,7 @@ inline Peak RunMeasured(const std::vector<std::string>& argv, const MeasureOptio
     for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
     pointers.push_back(nullptr);
     FILE* err = std::tmpfile();
+    const std::string& fontCache = PrivateFontCacheSetting();
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_RDWR);
@@ -59,6 +80,7 @@ inline Peak RunMeasured(const std::vector<std::string>& argv, const MeasureOptio
         // A program that hangs ends as a failure instead of stopping the test.
         alarm(60);
         if (options.addressSpaceBytes > 0) {
+            putenv(const_cast<char*>(fontCache.c_str()));
             const rlimit cap{options.addressSpaceBytes, options.addressSpaceBytes};
             setrlimit(RLIMIT_AS, &cap);
         }
