@@ -1,6 +1,8 @@
 // pyrewick: the host program of the Pyre Wick visualiser.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -38,6 +40,20 @@ int Run(const Runner& runner, int argc, char** argv) {
 }
 
 }  // namespace
+
+// FFTW reports a failed check through this function and then aborts; the
+// program's own definition takes its place for the dynamic linker. A failed
+// allocation (the only way its planner fails, checked in alloc.c) becomes
+// a std::bad_alloc instead, so that running out of memory while an FFT is
+// planned, on the thread that runs a command, ends in one line like any
+// other allocation. FFTW, like all C code on x86-64 Linux, carries the
+// unwind tables for it. Any other check fails as FFTW's own would.
+extern "C" [[noreturn]] void fftwf_assertion_failed(const char* check, int line, const char* file) {
+    const size_t length = std::strlen(file);
+    if (length >= 7 && std::strcmp(file + length - 7, "alloc.c") == 0) throw std::bad_alloc();
+    std::fprintf(stderr, "fftw: %s:%d: assertion failed: %s\n", file, line, check);
+    std::abort();
+}
 
 int main(int argc, char** argv) {
     // A write past the file-size limit (ulimit -f) then fails with EFBIG,

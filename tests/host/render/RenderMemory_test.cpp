@@ -4,10 +4,12 @@
 // cap on its address space every command fails cleanly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/host/PeakMemory.h"
+#include "tests/host/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -72,6 +74,21 @@ TEST(AddressSpaceCap, RenderAndAnalyzeSucceedOrFailInOneLine) {
     // The caps reach from too little to enough.
     EXPECT_GT(failed, 0);
     EXPECT_GT(succeeded, 0);
+}
+
+// FFTW aborts when its planner cannot allocate; the program turns that into
+// the one line of any failed allocation.
+TEST(PlannerOutOfMemory, EndsACommandInOneLine) {
+#ifdef PYREWICK_SANITIZED
+    GTEST_SKIP() << "a preloaded allocator and a sanitizer's runtime do not mix";
+#endif
+    test::TempDir dir;
+    const test::ProgramResult run =
+        test::RunProgram({kProgram, "analyze", "--frames", "30", "-o", dir.PathOf("levels")},
+                         {std::string("LD_PRELOAD=") + PYREWICK_FFTW_PLANNER_FIXTURE});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "pyrewick analyze: out of memory\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.PathOf("levels")));
 }
 
 }  // namespace
