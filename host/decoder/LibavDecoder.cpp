@@ -14,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
 
@@ -41,12 +42,19 @@ std::string AvError(int code) {
 
 // The libraries print warnings about damaged data on standard error; our
 // report must stay one line.
-void SilenceLibraries() {
-    static const bool silenced = [] {
+// The most that ffmpeg's libraries may ask for at once: more than any cover
+// picture or packet of a real file, far less than a damaged header may
+// claim (a 228-byte WAV whose tag chunk claims 2 GB had the WAV reader zero
+// 1.9 GB for it).
+constexpr size_t kLargestAllocation = 64 << 20;
+
+void ConfigureLibraries() {
+    static const bool configured = [] {
         av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kLargestAllocation);
         return true;
     }();
-    (void)silenced;
+    (void)configured;
 }
 
 struct FormatCloser {
@@ -315,7 +323,7 @@ static_assert(std::is_same_v<decltype(&pyrewick_open_decoder), host::DecoderEntr
 
 extern "C" __attribute__((visibility("default"))) host::AudioStream* pyrewick_open_decoder(
     const std::string& name, const std::string& url, bool file, std::string* error) {
-    host::SilenceLibraries();
+    host::ConfigureLibraries();
     host::OpenParts parts;
     if (const std::optional<std::string> problem = host::OpenDecoder(url, file, &parts)) {
         *error = name + ": " + *problem;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "host/audio/AudioFile.h"
+#include "tests/host/PeakMemory.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -21,6 +23,19 @@ TEST(FuzzFindings, AudioAtASampleRateNoAudioHasIsRefused) {
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
         EXPECT_NE(error.find("sample rate"), std::string::npos) << error;
     }
+}
+
+// A 228-byte WAV whose tag chunk claims 2 GB: ffmpeg's WAV reader zeroed
+// 1.9 GB for it before finding the file short. It is refused as any damaged
+// file is, in little memory.
+TEST(FuzzFindings, AHeaderClaimingGigabytesIsRefusedInLittleMemory) {
+    const std::string path = std::string(PYREWICK_SOURCE_DIR) + "/tests/fixtures/wav-tag-chunk-2gb.wav";
+    test::TempDir dir;
+    const test::Peak run =
+        test::RunMeasured({PYREWICK_BINARY_DIR "/pyrewick", "analyze", path, "-o", dir.PathOf("levels")});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("pyrewick analyze: " + path + ": cannot decode", 0), 0u) << run.err;
+    EXPECT_LT(run.maxRssKb, test::kPeakLimitKb);
 }
 
 }  // namespace
