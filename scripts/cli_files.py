@@ -240,17 +240,17 @@ def zsh_quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
-def zsh_spec(option):
+def zsh_option_words(option):
     description = option.help.replace("\\", "\\\\").replace("[", "\\[").replace("]", "\\]")
     action = {"file": "_files", "directory": "_files -/"}.get(option.kind, " ")
     exclusive = f"({' '.join(option_words(option))})" if option.alias else ""
-    specs = []
+    words = []
     for name in option_words(option):
         form = name + ("=" if option.argument and name.startswith("--") else "")
         message = option.argument.replace(":", "\\:")
         argument = f":{message}:{action}" if option.argument else ""
-        specs.append(zsh_quote(f"{exclusive}{form}[{description}]{argument}"))
-    return specs
+        words.append(zsh_quote(f"{exclusive}{form}[{description}]{argument}"))
+    return words
 
 
 def zsh(interface):
@@ -263,14 +263,14 @@ def zsh(interface):
               "        return", "    fi", "    local command=${words[2]}", "    shift words", "    (( CURRENT-- ))",
               "    case $command in"]
     for command in interface.commands:
-        specs = [spec for option in command_options(interface, command) for spec in zsh_spec(option)]
+        words = [word for option in command_options(interface, command) for word in zsh_option_words(option)]
         if command.takes_audio:
-            specs.append(zsh_quote("1:AUDIO:_files"))
+            words.append(zsh_quote("1:AUDIO:_files"))
         if command.actions():
-            specs.append(zsh_quote(f"1:action:({command.action_words()})"))
+            words.append(zsh_quote(f"1:action:({command.action_words()})"))
         lines.append(f"        {command.name}) _arguments -s \\")
-        lines += [f"            {spec} \\" for spec in specs[:-1]]
-        lines.append(f"            {specs[-1]} ;;")
+        lines += [f"            {word} \\" for word in words[:-1]]
+        lines.append(f"            {words[-1]} ;;")
     lines += ["    esac", "}", "", "_pyrewick \"$@\"", ""]
     return "\n".join(lines)
 
