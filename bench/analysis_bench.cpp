@@ -130,26 +130,39 @@ Scratch& TheScratch() {
     return scratch;
 }
 
+// A second command, run right after the measured one in each iteration:
+// the counter `ratio` is the measured command's time over this one's in
+// the same pair, so that the comparison holds while the machine's speed
+// drifts.
+struct Peer {
+    std::vector<std::string> argv;
+    const char* ratio;
+};
+
 // `seconds`: the length of what the child renders, for x_realtime.
 void MeasureChild(benchmark::State& state, const std::vector<std::string>& argv,
-                  double seconds = kMinuteSeconds) {
+                  double seconds = kMinuteSeconds, const Peer* peer = nullptr) {
     if (!TheScratch().Ready()) {
         state.SkipWithError("cannot write the demo WAV");
         return;
     }
     double cpu = 0;
+    double ratios = 0;
     for (auto _ : state) {
         const ChildCost cost = RunChild(argv);
-        if (!cost.ok) {
-            state.SkipWithError(("failed: " + argv[0]).c_str());
+        const ChildCost peerCost = peer != nullptr ? RunChild(peer->argv) : cost;
+        if (!cost.ok || !peerCost.ok) {
+            state.SkipWithError(("failed: " + (cost.ok ? peer->argv : argv)[0]).c_str());
             return;
         }
         state.SetIterationTime(cost.wallSeconds);
         cpu += cost.cpuSeconds;
+        ratios += cost.wallSeconds / peerCost.wallSeconds;
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["x_realtime"] = benchmark::Counter(seconds * runs, benchmark::Counter::kIsRate);
     state.counters["x_realtime_cpu"] = seconds * runs / cpu;
+    if (peer != nullptr) state.counters[peer->ratio] = ratios / runs;
 }
 
 std::vector<std::string> RenderArguments(const std::string& output) {
@@ -187,34 +200,6 @@ std::vector<std::string> ShowfreqsArguments() {
     return argv;
 }
 
-// Runs `argv` and then `peer` in turn, each iteration: the time is argv's,
-// and the counter `ratio` its time over the peer's in the same pair, so
-// that the comparison holds while the machine's speed drifts.
-void MeasurePair(benchmark::State& state, const std::vector<std::string>& argv,
-                 const std::vector<std::string>& peer, const char* ratio) {
-    if (!TheScratch().Ready()) {
-        state.SkipWithError("cannot write the demo WAV");
-        return;
-    }
-    double cpu = 0;
-    double ratios = 0;
-    for (auto _ : state) {
-        const ChildCost cost = RunChild(argv);
-        const ChildCost peerCost = RunChild(peer);
-        if (!cost.ok || !peerCost.ok) {
-            state.SkipWithError(("failed: " + (cost.ok ? peer : argv)[0]).c_str());
-            return;
-        }
-        state.SetIterationTime(cost.wallSeconds);
-        cpu += cost.cpuSeconds;
-        ratios += cost.wallSeconds / peerCost.wallSeconds;
-    }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["x_realtime"] = benchmark::Counter(kMinuteSeconds * runs, benchmark::Counter::kIsRate);
-    state.counters["x_realtime_cpu"] = kMinuteSeconds * runs / cpu;
-    state.counters[ratio] = ratios / runs;
-}
-
 void RenderNull(benchmark::State& state) {
     // Only the last picture is written: the analysis and the frames alone.
     MeasureChild(state, RenderArguments("last.png"));
@@ -222,10 +207,12 @@ void RenderNull(benchmark::State& state) {
 // The .mp4 against showfreqs (x_showfreqs), the .webm against the .mp4
 // (x_mp4).
 void RenderH264(benchmark::State& state) {
-    MeasurePair(state, RenderArguments("ours.mp4"), ShowfreqsArguments(), "x_showfreqs");
+    const Peer showfreqs{ShowfreqsArguments(), "x_showfreqs"};
+    MeasureChild(state, RenderArguments("ours.mp4"), kMinuteSeconds, &showfreqs);
 }
 void RenderVP9(benchmark::State& state) {
-    MeasurePair(state, RenderArguments("ours.webm"), RenderArguments("ours.mp4"), "x_mp4");
+    const Peer mp4{RenderArguments("ours.mp4"), "x_mp4"};
+    MeasureChild(state, RenderArguments("ours.webm"), kMinuteSeconds, &mp4);
 }
 
 // A whole render is long: three single runs, their median and spread.
