@@ -31,7 +31,7 @@ void Yuv420Frame(benchmark::State& state, int zoom, host::FrameSize size) {
     const host::FrameLayout layout = Layout(zoom, size);
     const std::vector<uint32_t> picture = Picture();
     host::Yuv420Frames frames(layout, kWidth, kHeight);
-    std::vector<uint8_t> frame = frames.Background(layout);
+    std::vector<uint8_t> frame = host::ToYuv420(layout.Background(), layout.width, layout.height);
     for (auto _ : state) {
         frames.Place(picture, frame);
         benchmark::DoNotOptimize(frame.data());

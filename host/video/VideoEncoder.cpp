@@ -245,7 +245,7 @@ bool VideoEncoder::Start(const VideoSettings& settings, const std::string& outpu
         blank.resize(static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4);
     } else {
         yuv420_ = std::make_unique<Yuv420Frames>(settings.layout, settings.width, settings.height);
-        blank = yuv420_->Background(settings.layout);
+        blank = ToYuv420(settings.layout.Background(), settings.layout.width, settings.layout.height);
     }
     const size_t queued = std::clamp<size_t>(kQueueBytes / (blank.size() + 1), 2, kMaxQueuedFrames);
     sender_ = std::make_unique<FrameSender>(frames, blank, queued);

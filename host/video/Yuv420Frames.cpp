@@ -34,31 +34,33 @@ uint8_t Luma(uint32_t pixel) {
     return static_cast<uint8_t>(16 + ((Dot(kLuma, Channels(pixel)) + (1 << (kShift - 1))) >> kShift));
 }
 
-// The colour of a block from the sum of its four pixels' channels.
 struct Colour {
     uint8_t blue;
     uint8_t red;
 };
-Colour BlockColour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    const Rgb pa = Channels(a), pb = Channels(b), pc = Channels(c), pd = Channels(d);
-    const Rgb sum{pa.red + pb.red + pc.red + pd.red, pa.green + pb.green + pc.green + pd.green,
-                  pa.blue + pb.blue + pc.blue + pd.blue};
-    // The mean of four, in the same rounding: two more bits of shift.
-    constexpr int shift = kShift + 2;
+
+// The colour differences of `rgb`, channels summed over 2 to the `extra`
+// pixels: their mean, rounded once.
+Colour ColourOf(Rgb rgb, int extra) {
+    const int shift = kShift + extra;
     const auto difference = [&](const int32_t(&row)[3]) {
-        return static_cast<uint8_t>(128 + ((Dot(row, sum) + (1 << (shift - 1))) >> shift));
+        return static_cast<uint8_t>(128 + ((Dot(row, rgb) + (1 << (shift - 1))) >> shift));
     };
     return {difference(kBlueDifference), difference(kRedDifference)};
 }
 
-// A block within one pixel: the colour of four times its channels, which
-// rounds as BlockColour does.
+// The colour of a block of four pixels.
+Colour BlockColour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const Rgb pa = Channels(a), pb = Channels(b), pc = Channels(c), pd = Channels(d);
+    return ColourOf({pa.red + pb.red + pc.red + pd.red, pa.green + pb.green + pc.green + pd.green,
+                     pa.blue + pb.blue + pc.blue + pd.blue},
+                    2);
+}
+
+// A block within one pixel: the pixel's own colour, which rounds as four
+// of it summed do.
 Colour PixelColour(uint32_t pixel) {
-    const Rgb rgb = Channels(pixel);
-    const auto difference = [&](const int32_t(&row)[3]) {
-        return static_cast<uint8_t>(128 + ((Dot(row, rgb) + (1 << (kShift - 1))) >> kShift));
-    };
-    return {difference(kBlueDifference), difference(kRedDifference)};
+    return ColourOf(Channels(pixel), 0);
 }
 
 size_t Area(int width, int height) {
@@ -133,10 +135,6 @@ Yuv420Frames::Yuv420Frames(const FrameLayout& layout, int pictureWidth, int pict
     }
     for (int x = 0; x < pictureWidth * zoom_; ++x) sourceColumn_.push_back(x / zoom_);
     for (int y = 0; y < pictureHeight * zoom_; ++y) sourceRow_.push_back(y / zoom_);
-}
-
-std::vector<uint8_t> Yuv420Frames::Background(const FrameLayout& layout) const {
-    return ToYuv420(layout.Background(), frameWidth_, frameHeight_);
 }
 
 void Yuv420Frames::Place(std::span<const uint32_t> picture, std::span<uint8_t> frame) {

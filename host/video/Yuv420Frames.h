@@ -37,11 +37,9 @@ public:
     // give), so that no block holds both picture and background.
     Yuv420Frames(const FrameLayout& layout, int pictureWidth, int pictureHeight);
 
-    size_t FrameBytes() const { return Yuv420Bytes(frameWidth_, frameHeight_); }
-    // A frame of the layout's background alone.
-    std::vector<uint8_t> Background(const FrameLayout& layout) const;
-    // Writes the picture's part of `frame` (FrameBytes bytes), leaving the
-    // background around it as it is. The thread that owns it.
+    // Writes the picture's part of `frame` (Yuv420Bytes of the layout's
+    // size; its background from ToYuv420), leaving the background around it
+    // as it is. The thread that owns it.
     void Place(std::span<const uint32_t> picture, std::span<uint8_t> frame);
 
 private:

@@ -83,8 +83,8 @@ TEST(Yuv420Frames, PlacesWhatConvertingTheEnlargedFrameGives) {
         const std::vector<uint8_t> expected = host::ToYuv420(enlarged, layout.width, layout.height);
 
         host::Yuv420Frames frames(layout, kWidth, kHeight);
-        std::vector<uint8_t> frame = frames.Background(layout);
-        ASSERT_EQ(frame.size(), frames.FrameBytes()) << c.name;
+        std::vector<uint8_t> frame = host::ToYuv420(layout.Background(), layout.width, layout.height);
+        ASSERT_EQ(frame.size(), host::Yuv420Bytes(layout.width, layout.height)) << c.name;
         ASSERT_EQ(frame.size(), expected.size()) << c.name;
         frames.Place(picture, frame);
         EXPECT_TRUE(frame == expected) << c.name;
